@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Every test: installs what the tests need, then builds and runs the unit and
+# end-to-end tests twice, plainly and under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Each build also compiles the core with the DOS
+# code generation flags.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DTEMPORAX_SANITIZE=ON >/dev/null
+cmake --build build-san -j"$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-san --output-on-failure -j"$jobs"
+echo "all tests passed"

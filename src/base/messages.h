@@ -1,0 +1,12 @@
+// Message lines on the console device: " TEMPORAX: " and the text. Console
+// lines are never captured when standard output is redirected.
+#pragma once
+
+#include "base/text.h"
+
+constexpr TextView MessagePrefix{" TEMPORAX: "};
+
+// Writes " TEMPORAX: " + text + line end to the console as one write.
+void ConMessage(TextView text);
+// Writes text + line end to the console (for lines with another beginning).
+void ConLine(TextView text);

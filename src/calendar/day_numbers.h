@@ -1,0 +1,55 @@
+// Day numbers of the proleptic Gregorian calendar, astronomical years (year 0 is
+// the year before year 1). A day number is the Modified Julian Date: day 0 is
+// 1858-11-17, 1970-01-01 is 40587, 2000-03-01 is 51604. The span converted is
+// 1 March -32000 (day -12366641) to 31 December 32767 (day 11289324).
+//
+// Years are counted from 1 March, so that the leap day ends the counting year
+// and February's length never has to be looked up.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t DaysPer400Years = 146097;
+constexpr int32_t DaysPer100Years = 36524;
+constexpr int32_t DaysPer4Years = 1461;
+constexpr int32_t DaysPerYear = 365;
+// Days from 1 March -32000 to 1858-11-17: 80 * 146097 + 678881.
+constexpr int32_t DaysFromEpochYear = 12366641;
+constexpr int32_t YearOffset = 32000;
+constexpr int32_t MjdOf19700101 = 40587;
+constexpr int32_t JulianDayOffset = 2400001;
+
+// Month lengths of a common year, index 1..12; index 0 (the December before) and
+// 13 (the January after) let neighbours be looked up without wrapping.
+constexpr uint8_t MonthLen[14] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31};
+
+// Days from 1 March to the first of month m of the counting year, m = 3..14
+// (13, 14: January, February of the next calendar year). Filled by CalendarInit.
+extern uint16_t DaysToMonth[15];
+
+void CalendarInit();
+
+// Takes the fields as they stand: month 0 is December before, 13 and 14 are the
+// next January and February, day 0 is the last day of the month before, and a
+// day beyond the month counts on.
+// Stops: 201 before 1 March -32000; 201 for a month of 15 or more.
+int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day);
+
+// A valid date for every day in the span; never stops.
+void MJDToYMD(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day);
+
+// 0 = Sunday .. 6 = Saturday. Stops: 215 above day 1159829326, 201 below
+// -987654321; neither is reachable from a date.
+uint8_t DayOfWeek(int32_t mjd);
+
+// Gregorian rule on an unsigned year.
+bool IsLeapYear(uint16_t year);
+// The signed year narrowed to IsLeapYear's argument: 201 for a negative year.
+bool IsLeapYearChecked(int32_t year, const char* where);
+
+// Four-year rule, valid only in 1901..2099; any other year stops with 201.
+bool QuickIsLeap(int32_t year);
+
+// Day of the month of the Sunday on or before the date; 0 when that Sunday is
+// the last day of the month before. Stops: 201 when the Sunday lies further back.
+uint8_t SundayOnOrBefore(int16_t year, uint8_t month, uint8_t day);

@@ -1,0 +1,37 @@
+// The working moment: one date-time register for the whole run, and its saved
+// copy. Between command words DayAdjust is 0, Seconds lies in 0..86399 and the
+// date is one that MJDToYMD returned; within a command any field may stray, and
+// Normalize folds it back.
+#pragma once
+
+#include <cstdint>
+
+struct Moment {
+    int16_t Year = 0;
+    uint8_t Month = 0;    // 1..12 between words; a command may leave 0..255
+    uint8_t Day = 0;      // valid between words; a command may leave 0..255
+    int32_t DayAdjust = 0;  // whole days still to add
+    int32_t Seconds = 0;    // after midnight of the date
+};
+
+struct SavedMomentRecord {
+    int16_t SavedYear = 0;
+    uint8_t SavedMonth = 0;
+    uint8_t SavedDay = 0;
+    int32_t SavedSeconds = 0;
+};
+
+extern Moment WorkMoment;
+extern SavedMomentRecord SavedMoment;
+
+constexpr int32_t SecondsPerDay = 86400;
+
+// Day number of the fields as they stand, plus DayAdjust, plus the whole days
+// of Seconds (floor division); Seconds keeps the remainder.
+// Stops: 215 when the day number leaves 32 bits; 201 from YMDToMJD (month 15+).
+void Normalize(Moment& m);
+
+// Seeds the random generator, then loads the moment from the DOS clock: date,
+// then time and date again until the weekday agrees, so that time and date come
+// from the same day.
+void LoadNow();

@@ -1,0 +1,140 @@
+// The one interface to every DOS and BIOS service the program uses. Each build
+// links exactly one definition of these functions: platform/dos/ (int 21h,
+// int 1Ah, far memory), platform/host/ (POSIX, with the DOS memory emulated) or
+// the unit tests' scriptable fake. There are no virtual calls: the choice is
+// made at link time.
+//
+// Names are NUL-free views; implementations that need a NUL-terminated path copy
+// the view themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "base/text.h"
+
+// --- Clock -----------------------------------------------------------------
+
+struct DosDate {
+    uint16_t Year;    // 1980..2099 on a real DOS
+    uint8_t Month;    // 1..12
+    uint8_t Day;      // 1..31
+    uint8_t Weekday;  // 0 = Sunday .. 6
+};
+
+struct DosTime {
+    uint8_t Hour;        // 0..23
+    uint8_t Minute;      // 0..59
+    uint8_t Second;      // 0..59
+    uint8_t Hundredths;  // 0..99
+};
+
+DosDate GetDosDate();  // int 21h 2Ah
+DosTime GetDosTime();  // int 21h 2Ch
+
+// The seed value of the random generator, taken from the time of day. Its bytes
+// from the lowest: minute, hour, hundredths, second.
+uint32_t ClockSeed();
+
+// --- Real-time clock (int 1Ah), every byte packed BCD ----------------------
+
+struct RtcDate {
+    uint8_t Century, Year, Month, Day;  // function 04h
+};
+struct RtcTime {
+    uint8_t Hours, Minutes, Seconds;  // function 02h
+};
+
+RtcDate ReadRtcDate();
+RtcTime ReadRtcTime();
+
+// --- Files -----------------------------------------------------------------
+
+using Handle = uint16_t;
+constexpr Handle StdInHandle = 0;
+constexpr Handle StdOutHandle = 1;
+
+enum class OpenMode : uint8_t {
+    Read = 0,       // command files
+    ReadWrite = 2,  // files whose stamp is read or set
+};
+
+// error is 0 on success, else the DOS error number (2 file not found,
+// 3 path not found, 4 too many open files, 5 access denied).
+struct OpenResult {
+    Handle File;
+    uint16_t Error;
+};
+OpenResult OpenFile(TextView name, OpenMode mode);
+
+// Each returns 0, or the DOS error number.
+uint16_t CloseFile(Handle file);
+
+struct ReadResult {
+    uint16_t Count;  // bytes read; 0 at the end of the file
+    uint16_t Error;  // 0, or the DOS error number
+};
+// Raw bytes, also from standard input: lines are split by the program.
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
+
+// The packed FAT date (high word) and time (low word) of an open file.
+struct StampResult {
+    uint32_t Stamp;
+    uint16_t Error;
+};
+StampResult GetFileStamp(Handle file);
+uint16_t SetFileStamp(Handle file, uint32_t stamp);
+
+// --- Console and standard streams --------------------------------------------
+
+// The console device "CON", opened for writing at start; what is written
+// reaches the console at once, whatever standard output is redirected to.
+// OpenCon returns 0 or the DOS error number.
+uint16_t OpenCon();
+void ConWrite(TextView text);
+void CloseCon();
+
+// Standard output, buffered; a failed write is run-time error 101.
+void StdOutWrite(TextView text);
+// For the run-time error line only: writes without reporting a failure, since
+// the failure being reported may be standard output's own.
+void StdOutWriteRaw(TextView text);
+// Written out before a child runs, so that texts keep their order.
+void StdOutFlush();
+
+// The line end of the platform: CR LF on DOS, LF on the host.
+TextView LineEnd();
+
+// --- Program ---------------------------------------------------------------
+
+uint8_t ParamCount();
+// Parameter i, 1-based, cut to the 255 characters a text holds.
+void ParamStr(uint8_t i, Text<255>& out);
+
+// The value of the program's own environment variable whose name equals the
+// given name cut to 31 characters and upper-cased (a to z); empty when absent.
+void OwnEnvVar(TextView name, Text<255>& value);
+
+// Runs the program at `path` (cut to 79) with the command tail (cut to 126)
+// and the program's own environment; the child's result is not examined.
+void RunProgram(TextView path, TextView tail);
+
+// Hands the interrupt vectors taken at start back to their owners, or takes
+// them again: called before and after RunProgram.
+void SwapVectors();
+
+struct DosVersion {
+    uint8_t Major, Minor;
+};
+DosVersion GetDosVersion();
+
+// --- Memory by segment and offset ---------------------------------------------
+
+uint8_t MemReadByte(uint16_t segment, uint16_t offset);
+void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value);
+uint16_t OwnPsp();
+
+// --- The end ---------------------------------------------------------------
+
+// Flushes standard output (a failure there becomes exit code 101), closes the
+// console and ends the program with the exit code.
+[[noreturn]] void Halt(uint8_t code);

@@ -1,0 +1,56 @@
+// The DOS clock and the real-time clock on the host: both are the system
+// clock's local time (fixed for tests with faketime).
+#include <ctime>
+
+#include "platform/dos_services.h"
+
+namespace {
+
+struct LocalNow {
+    struct tm Tm;
+    uint8_t Hundredths;
+};
+
+LocalNow ReadLocal() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    LocalNow now;
+    time_t secs = ts.tv_sec;
+    localtime_r(&secs, &now.Tm);
+    now.Hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
+    return now;
+}
+
+uint8_t ToBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
+
+}  // namespace
+
+DosDate GetDosDate() {
+    LocalNow now = ReadLocal();
+    return DosDate{static_cast<uint16_t>(now.Tm.tm_year + 1900), static_cast<uint8_t>(now.Tm.tm_mon + 1),
+                   static_cast<uint8_t>(now.Tm.tm_mday), static_cast<uint8_t>(now.Tm.tm_wday)};
+}
+
+DosTime GetDosTime() {
+    LocalNow now = ReadLocal();
+    return DosTime{static_cast<uint8_t>(now.Tm.tm_hour), static_cast<uint8_t>(now.Tm.tm_min),
+                   static_cast<uint8_t>(now.Tm.tm_sec), now.Hundredths};
+}
+
+uint32_t ClockSeed() {
+    DosTime t = GetDosTime();
+    return (static_cast<uint32_t>(t.Second) << 24) | (static_cast<uint32_t>(t.Hundredths) << 16) |
+           (static_cast<uint32_t>(t.Hour) << 8) | t.Minute;
+}
+
+RtcDate ReadRtcDate() {
+    LocalNow now = ReadLocal();
+    int year = now.Tm.tm_year + 1900;
+    return RtcDate{ToBcd(year / 100), ToBcd(year % 100), ToBcd(now.Tm.tm_mon + 1), ToBcd(now.Tm.tm_mday)};
+}
+
+RtcTime ReadRtcTime() {
+    LocalNow now = ReadLocal();
+    // A leap second (tm_sec 60) is shown as the clock chip would: 60.
+    return RtcTime{ToBcd(now.Tm.tm_hour), ToBcd(now.Tm.tm_min), ToBcd(now.Tm.tm_sec)};
+}

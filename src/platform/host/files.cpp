@@ -1,0 +1,119 @@
+// Files on the host: POSIX open, read and close, and the file's modification
+// time packed into the DOS (FAT) stamp in local time. errno becomes the DOS
+// error number: 2 file not found, 3 path not found, 4 no handle left,
+// 5 access denied.
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_services.h"
+
+namespace {
+
+// A NUL-terminated copy of a name view.
+struct CName {
+    char Z[256];
+    explicit CName(TextView name) {
+        std::memcpy(Z, name.data, name.size);
+        Z[name.size] = '\0';
+    }
+};
+
+// ENOENT is "path not found" when the folder part does not exist either.
+uint16_t MissingError(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return 2;
+    char dir[256];
+    size_t n = static_cast<size_t>(slash - path);
+    if (n == 0) return 2;
+    std::memcpy(dir, path, n);
+    dir[n] = '\0';
+    struct stat st;
+    return (stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
+}
+
+uint16_t DosError(int err, const char* path) {
+    switch (err) {
+    case ENOENT: return MissingError(path);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    default: return 5;
+    }
+}
+
+}  // namespace
+
+OpenResult OpenFile(TextView name, OpenMode mode) {
+    CName path(name);
+    int fd;
+    do {
+        fd = open(path.Z, mode == OpenMode::Read ? O_RDONLY : O_RDWR);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return OpenResult{0, DosError(errno, path.Z)};
+    // DOS cannot open a directory as a file.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return OpenResult{0, 5};
+    }
+    if (fd > 0xFFFF) {
+        close(fd);
+        return OpenResult{0, 4};
+    }
+    return OpenResult{static_cast<Handle>(fd), 0};
+}
+
+uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
+
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
+    for (;;) {
+        ssize_t n = read(file, buffer, size);
+        if (n >= 0) return ReadResult{static_cast<uint16_t>(n), 0};
+        if (errno == EINTR) continue;
+        // A failed read has no DOS number of its own: 100, "disk read error".
+        return ReadResult{0, errno == EISDIR || errno == EACCES ? uint16_t{5} : uint16_t{100}};
+    }
+}
+
+StampResult GetFileStamp(Handle file) {
+    struct stat st;
+    if (fstat(file, &st) != 0) return StampResult{0, 6};
+    struct tm tm;
+    time_t t = st.st_mtime;
+    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
+    int year = tm.tm_year + 1900;
+    // Outside the FAT range the stamp cannot name the year: the nearest end.
+    if (year < 1980) return StampResult{(0u << 25) | (1u << 21) | (1u << 16), 0};
+    if (year > 2107) return StampResult{(127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u, 0};
+    uint32_t date = (static_cast<uint32_t>(year - 1980) << 9) | (static_cast<uint32_t>(tm.tm_mon + 1) << 5) |
+                    static_cast<uint32_t>(tm.tm_mday);
+    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    uint32_t timeWord = (static_cast<uint32_t>(tm.tm_hour) << 11) | (static_cast<uint32_t>(tm.tm_min) << 5) |
+                        static_cast<uint32_t>(sec / 2);
+    return StampResult{date << 16 | timeWord, 0};
+}
+
+uint16_t SetFileStamp(Handle file, uint32_t stamp) {
+    struct tm tm = {};
+    tm.tm_year = static_cast<int>(stamp >> 25) + 1980 - 1900;
+    tm.tm_mon = static_cast<int>((stamp >> 21) & 15) - 1;
+    tm.tm_mday = static_cast<int>((stamp >> 16) & 31);
+    tm.tm_hour = static_cast<int>((stamp >> 11) & 31);
+    tm.tm_min = static_cast<int>((stamp >> 5) & 63);
+    tm.tm_sec = static_cast<int>(stamp & 31) * 2;
+    tm.tm_isdst = -1;
+    time_t t = mktime(&tm);
+    if (t == static_cast<time_t>(-1)) return 5;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = t;
+    times[1].tv_nsec = 0;
+    return futimens(file, times) == 0 ? 0 : 5;
+}

@@ -1,0 +1,115 @@
+"""The shared end-to-end table: one parser for the host runner and the DOSBox
+harness, so that both builds are held to the same expected texts.
+
+A case file holds cases like this:
+
+    # a remark
+    [bad option letter]
+    words = "x5"
+    con = " TEMPORAX: X = Bad option\\n"
+    exit = 3
+
+Each value is a Python expression of literals; a line that begins with white space continues
+the value above it. Texts are bytes in Latin-1 (so "\\x9c" is the byte 9Ch);
+line ends in expected texts are written "\\n" and mean CR LF on DOS.
+
+Keys:
+  words   the command line: words separated by spaces (default: no words)
+  argv    instead of words, a list of parameters (host only)
+  now     the frozen clock, "YYYY-MM-DD HH:MM:SS" (default 2006-04-29 12:34:56)
+  tz      the host's time zone (default America/New_York, which is not UTC)
+  env     variables for the program's environment, a dict
+  stdin   standard input (default empty)
+  files   files to create in the working folder, name -> content
+  stdout  expected standard output (default empty)
+  con     expected console text (default empty)
+  exit    expected exit code (default 0)
+  envout  variables expected in the top-level environment after the run,
+          name -> value, or None for "absent"
+  filesout  files expected after the run, name -> content
+  host    a reason, when the case cannot run on the host
+  dos     a reason, when the case cannot run on DOS
+"""
+
+import re
+
+DEFAULT_NOW = "2006-04-29 12:34:56"
+DEFAULT_TZ = "America/New_York"
+
+KNOWN_KEYS = {
+    "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
+    "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
+}
+
+
+class Case:
+    def __init__(self, name, source, line):
+        self.name = name
+        self.source = source
+        self.line = line
+        self.values = {}
+
+    def get(self, key, default=None):
+        return self.values.get(key, default)
+
+    @property
+    def argv(self):
+        if "argv" in self.values:
+            return list(self.values["argv"])
+        words = self.values.get("words", "")
+        return [w for w in words.split(" ") if w]
+
+    def where(self):
+        return f"{self.source}:{self.line} [{self.name}]"
+
+
+def parse(path):
+    cases = []
+    current = None
+    key = None
+    text = None
+    key_line = 0
+
+    def finish():
+        nonlocal key, text
+        if key is None:
+            return
+        try:
+            # Our own files: plain expressions such as 253 * "a" are allowed.
+            current.values[key] = eval(text.strip(), {"__builtins__": {}}, {}) if text.strip() else ""
+        except Exception as e:  # noqa: BLE001 - any fault in a value is the file's
+            raise SystemExit(f"{path}:{key_line}: bad value for {key}: {e}")
+        key = None
+        text = None
+
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.rstrip("\n")
+            if key is not None and line[:1] in (" ", "\t") and line.strip():
+                text += "\n" + line
+                continue
+            finish()
+            stripped = line.strip()
+            if not stripped or stripped.startswith("#"):
+                continue
+            m = re.fullmatch(r"\[(.+)\]", stripped)
+            if m:
+                current = Case(m.group(1), path, number)
+                cases.append(current)
+                continue
+            m = re.fullmatch(r"([a-z]+)\s*=\s?(.*)", line)
+            if not m or current is None:
+                raise SystemExit(f"{path}:{number}: cannot read {line!r}")
+            if m.group(1) not in KNOWN_KEYS:
+                raise SystemExit(f"{path}:{number}: unknown key {m.group(1)}")
+            key, text, key_line = m.group(1), m.group(2), number
+        finish()
+    names = [c.name for c in cases]
+    dupes = {n for n in names if names.count(n) > 1}
+    if dupes:
+        raise SystemExit(f"{path}: duplicate case names {sorted(dupes)}")
+    return cases
+
+
+def latin1(s):
+    return s.encode("latin-1") if isinstance(s, str) else s

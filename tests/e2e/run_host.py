@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Runs case files of the shared end-to-end table against the host binary."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+import cases as table
+
+
+def run_case(binary, case):
+    with tempfile.TemporaryDirectory(prefix="temporax-e2e-") as work:
+        for name, content in (case.get("files") or {}).items():
+            path = os.path.join(work, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(table.latin1(content))
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "TZ": case.get("tz", table.DEFAULT_TZ),
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+        }
+        for k, v in (case.get("env") or {}).items():
+            env[k] = v
+        session = case.get("session")
+        if session is not None or case.get("sessionout") is not None or case.get("envout") is not None:
+            session_path = os.path.join(work, "session.dosmem")
+            if session:
+                with open(session_path, "wb") as f:
+                    f.write(table.latin1(session))
+            env["TEMPORAX_DOSMEM"] = session_path
+        argv = [os.path.abspath(binary)] + [table.latin1(a) for a in case.argv]
+        env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
+        # Now is frozen (an absolute faketime date does not tick), so the
+        # hundredths are 0 and every run of a case sees the same moment.
+        proc = subprocess.run(
+            [b"faketime", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
+            input=table.latin1(case.get("stdin", "")),
+            capture_output=True,
+            cwd=work,
+            env=env_bytes,
+            timeout=60,
+        )
+        problems = []
+        want_out = table.latin1(case.get("stdout", ""))
+        want_con = table.latin1(case.get("con", ""))
+        want_exit = case.get("exit", 0)
+        if proc.stdout != want_out:
+            problems.append(f"stdout: got {proc.stdout!r}, want {want_out!r}")
+        if proc.stderr != want_con:
+            problems.append(f"console: got {proc.stderr!r}, want {want_con!r}")
+        if proc.returncode != want_exit:
+            problems.append(f"exit: got {proc.returncode}, want {want_exit}")
+        for name, content in (case.get("filesout") or {}).items():
+            path = os.path.join(work, name)
+            got = open(path, "rb").read() if os.path.exists(path) else None
+            if got != table.latin1(content):
+                problems.append(f"file {name}: got {got!r}, want {content!r}")
+        if case.get("envout") is not None or case.get("sessionout") is not None:
+            import session_file
+            problems += session_file.check(os.path.join(work, "session.dosmem"), case)
+        return problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("files", nargs="+")
+    args = ap.parse_args()
+    failed = 0
+    total = 0
+    for path in args.files:
+        for case in table.parse(path):
+            if case.get("host"):
+                print(f"skip {case.where()}: {case.get('host')}")
+                continue
+            total += 1
+            problems = run_case(args.binary, case)
+            if problems:
+                failed += 1
+                print(f"FAIL {case.where()}")
+                for p in problems:
+                    print("    " + p)
+    print(f"{total - failed} of {total} cases passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,135 @@
+// The command stream: word syntax, the after-command step, command files.
+#include <gtest/gtest.h>
+
+#include "base/settings.h"
+#include "fake_platform.h"
+#include "interp/program.h"
+#include "moment/moment.h"
+
+namespace {
+
+class CommandStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFake();
+        LoadNow();
+    }
+    // Runs the whole program with these parameters; returns the exit code.
+    int Run(std::vector<std::string> params) {
+        Fake().Params = std::move(params);
+        return StopCode([] { ProgramMain(); });
+    }
+};
+
+TEST_F(CommandStream, BannerWithoutWords) {
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Fake().Con,
+              "TEMPORAX 16-bit  https://temporax.example/  >= 2006-04-29; see TEMPORAX.TXT.\n"
+              " To set Now, or offset Now, in chosen form to the Environment.\n");
+    EXPECT_EQ(Fake().Out, "");
+    // The moment is never loaded for the banner.
+    EXPECT_EQ(Fake().DateReads, 2u);
+}
+
+TEST_F(CommandStream, BadOptionShowsTheUpperCasedCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"x5", " TEMPORAX: X = Bad option\n"},
+        {"-5", " TEMPORAX: 5 = Bad option\n"},
+        {"/", " TEMPORAX: / = Bad option\n"},
+        {"/x", " TEMPORAX: X = Bad option\n"},
+        {"\xe9", " TEMPORAX: \xe9 = Bad option\n"},
+        {"9", " TEMPORAX: 9 = Bad option\n"},
+    };
+    for (const auto& [word, con] : cases) {
+        ResetFake();
+        EXPECT_EQ(Run({word}), 3) << word;
+        EXPECT_EQ(Fake().Con, con) << word;
+    }
+}
+
+TEST_F(CommandStream, QuestionMarkEndsWithTheBanner) {
+    EXPECT_EQ(Run({"=", "?", "x5"}), 0);
+    EXPECT_EQ(Fake().Con.rfind("TEMPORAX 16-bit", 0), 0u);
+}
+
+TEST_F(CommandStream, RemarkAndEqualsAndPrefixes) {
+    for (const char* w : {"=", "-=", "/=", ";", ";note", "-;x"}) {
+        ResetFake();
+        EXPECT_EQ(Run({w}), 0) << w;
+        EXPECT_EQ(Fake().Con, "") << w;
+    }
+}
+
+TEST_F(CommandStream, AWordIsCutTo80Characters) {
+    // "@" and a 100-character name: the word keeps 80, so the name keeps 79.
+    Fake().Files[std::string(79, 'N')].Content = "";
+    EXPECT_EQ(Run({"@" + std::string(99, 'N')}), 0);
+    ASSERT_EQ(Fake().Opened.size(), 1u);
+    EXPECT_EQ(Fake().Opened[0], std::string(79, 'N'));
+}
+
+TEST_F(CommandStream, TraceLineAfterEveryWordButRemarks) {
+    WorkMoment = Moment{-5, 4, 29, 0, -1};
+    WriteTraceLine();
+    EXPECT_EQ(Fake().Con, " TEMPORAX:  -5 4 29, -1\n");
+    Fake().Con.clear();
+    Settings.Trace = true;
+    LoadNow();
+    DoCommand("=");
+    DoCommand(";");
+    DoCommand("/=");
+    EXPECT_EQ(Fake().Con, " TEMPORAX:  2006 4 29, 45296\n TEMPORAX:  2006 4 29, 45296\n");
+}
+
+TEST_F(CommandStream, CommandFileSplitsAtSpacesOnly) {
+    // Every executed "=" word shows as a trace line, so the words are visible.
+    Settings.Trace = true;
+    // Lines: "  =   =\t= ;x  ", "=", "" (a CR not followed by LF), "\n=".
+    // A TAB stays inside the word "=\t=", and the lone LF begins the word "\n=".
+    Fake().Files["A.CMD"].Content = "  =   =\t= ;x  \r\n=\r\r\n\n=\r\n";
+    EXPECT_EQ(StopCode([] { DoCommand("@A.CMD"); }), 3);
+    const std::string trace = " TEMPORAX:  2006 4 29, 45296\n";
+    EXPECT_EQ(Fake().Con, trace + trace + trace + " TEMPORAX: \n = Bad option\n");
+}
+
+TEST_F(CommandStream, LongLinesAndEndMark) {
+    // 255 characters are kept: the last word, cut, is still executed.
+    std::string line = std::string(250, ' ') + ";abcdXYZ";  // ";abcd" fits
+    Fake().Files["L.CMD"].Content = line + "\r\n" + std::string(254, ' ') + "x1234\r\n";
+    EXPECT_EQ(StopCode([] { DoCommand("@L.CMD"); }), 3);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: X = Bad option\n");
+
+    ResetFake();
+    LoadNow();
+    Settings.Trace = true;
+    Fake().Files["E.CMD"].Content = "= =\x1a x\r\nx\r\n";
+    EXPECT_EQ(StopCode([] { DoCommand("@E.CMD"); }), -1);
+    // Two "=" words and the "@" word itself.
+    EXPECT_EQ(Fake().Con, std::string(" TEMPORAX:  2006 4 29, 45296\n") + " TEMPORAX:  2006 4 29, 45296\n" +
+                              " TEMPORAX:  2006 4 29, 45296\n");
+}
+
+TEST_F(CommandStream, StandardInputAndNesting) {
+    Settings.Trace = true;
+    Fake().StdIn = "= @INNER.CMD =\r\n";
+    Fake().Files["INNER.CMD"].Content = "=";
+    EXPECT_EQ(StopCode([] { DoCommand("@"); }), -1);
+    // =, = (inner), @INNER.CMD, =, @
+    EXPECT_EQ(Fake().Con.size(), 5 * std::string(" TEMPORAX:  2006 4 29, 45296\n").size());
+    EXPECT_TRUE(Fake().Handles.empty());
+}
+
+TEST_F(CommandStream, FileFailures) {
+    EXPECT_EQ(StopCode([] { DoCommand("@MISSING.CMD"); }), 2);
+    EXPECT_EQ(Fake().Out, "Runtime error 002 at RunCommandFile.\n");
+    EXPECT_EQ(StopCode([] { DoCommand("@NO/SUCH.CMD"); }), 3);
+    Fake().Files["SELF.CMD"].Content = "@SELF.CMD\r\n";
+    EXPECT_EQ(StopCode([] { DoCommand("@SELF.CMD"); }), 202);
+    EXPECT_EQ(Fake().Opened.size(), MaxCommandFileDepth);
+    // After the stop the depth is back at 0: two levels work again.
+    Fake().Files["ONE.CMD"].Content = "@TWO.CMD";
+    Fake().Files["TWO.CMD"].Content = "=";
+    EXPECT_EQ(StopCode([] { DoCommand("@ONE.CMD"); }), -1);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "fake_platform.h"
+
+#include "base/settings.h"
+#include "calendar/day_numbers.h"
+#include "moment/moment.h"
+#include "text/random.h"
+
+namespace {
+
+FakeState state;
+
+template <typename T>
+T NextOf(const std::vector<T>& seq, size_t& reads) {
+    size_t i = reads < seq.size() ? reads : seq.size() - 1;
+    ++reads;
+    return seq[i];
+}
+
+std::string Str(TextView v) { return std::string(v.data, v.size); }
+
+}  // namespace
+
+FakeState& Fake() { return state; }
+
+void ResetFake() {
+    state = FakeState{};
+    Settings = SettingsRecord{};
+    WorkMoment = Moment{};
+    SavedMoment = SavedMomentRecord{};
+    RandomSeed = 0;
+    CalendarInit();
+}
+
+DosDate GetDosDate() { return NextOf(state.Dates, state.DateReads); }
+DosTime GetDosTime() { return NextOf(state.Times, state.TimeReads); }
+uint32_t ClockSeed() { return state.Seed; }
+RtcDate ReadRtcDate() { return NextOf(state.RtcDates, state.RtcDateReads); }
+RtcTime ReadRtcTime() { return NextOf(state.RtcTimes, state.RtcTimeReads); }
+
+OpenResult OpenFile(TextView name, OpenMode mode) {
+    std::string n = Str(name);
+    auto it = state.Files.find(n);
+    if (it == state.Files.end()) return OpenResult{0, static_cast<uint16_t>(n.find('/') != std::string::npos ? 3 : 2)};
+    if (mode == OpenMode::ReadWrite && it->second.ReadOnly) return OpenResult{0, 5};
+    Handle h = state.NextHandle++;
+    state.Handles[h] = {n, 0};
+    state.Opened.push_back(n);
+    return OpenResult{h, 0};
+}
+
+uint16_t CloseFile(Handle file) { return state.Handles.erase(file) == 1 ? 0 : 6; }
+
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
+    const std::string* content;
+    size_t* pos;
+    if (file == StdInHandle) {
+        content = &state.StdIn;
+        pos = &state.StdInPos;
+    } else {
+        auto it = state.Handles.find(file);
+        if (it == state.Handles.end()) return ReadResult{0, 6};
+        content = &state.Files[it->second.first].Content;
+        pos = &it->second.second;
+    }
+    size_t n = content->size() - *pos;
+    if (n > size) n = size;
+    content->copy(buffer, n, *pos);
+    *pos += n;
+    return ReadResult{static_cast<uint16_t>(n), 0};
+}
+
+StampResult GetFileStamp(Handle file) {
+    if (state.StampReadError != 0) return StampResult{0, state.StampReadError};
+    auto it = state.Handles.find(file);
+    if (it == state.Handles.end()) return StampResult{0, 6};
+    return StampResult{state.Files[it->second.first].Stamp, 0};
+}
+
+uint16_t SetFileStamp(Handle file, uint32_t stamp) {
+    auto it = state.Handles.find(file);
+    if (it == state.Handles.end()) return 6;
+    state.Files[it->second.first].Stamp = stamp;
+    return 0;
+}
+
+uint16_t OpenCon() { return 0; }
+void ConWrite(TextView text) { state.Con += Str(text); }
+void CloseCon() {}
+void StdOutWrite(TextView text) { state.Out += Str(text); }
+void StdOutWriteRaw(TextView text) { state.Out += Str(text); }
+void StdOutFlush() {}
+TextView LineEnd() { return TextView("\n", 1); }
+
+uint8_t ParamCount() { return static_cast<uint8_t>(state.Params.size()); }
+void ParamStr(uint8_t i, Text<255>& out) {
+    out.Clear();
+    const std::string& p = state.Params.at(i - 1u);
+    out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
+}
+
+void OwnEnvVar(TextView name, Text<255>& value) {
+    std::string n = Str(name.First(31));
+    for (char& c : n) c = UpperAscii(c);
+    value.Clear();
+    auto it = state.OwnEnv.find(n);
+    if (it != state.OwnEnv.end())
+        value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
+}
+
+void RunProgram(TextView path, TextView tail) { state.Runs.push_back({Str(path), Str(tail)}); }
+void SwapVectors() { ++state.VectorSwaps; }
+DosVersion GetDosVersion() { return state.Version; }
+
+uint8_t MemReadByte(uint16_t segment, uint16_t offset) {
+    return state.Memory[(static_cast<uint32_t>(segment) * 16 + offset) & 0xFFFFF];
+}
+void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    state.Memory[(static_cast<uint32_t>(segment) * 16 + offset) & 0xFFFFF] = value;
+}
+uint16_t OwnPsp() { return state.Psp; }
+
+void Halt(uint8_t code) { throw FakeHalt{code}; }

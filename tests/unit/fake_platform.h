@@ -1,0 +1,68 @@
+// The scriptable platform of the unit tests: the clock is set by the test,
+// what the core writes is captured, files live in memory, and Halt throws
+// FakeHalt so that a test can see the exit code of a stop.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_services.h"
+
+struct FakeHalt {
+    uint8_t Code;
+};
+
+struct FakeFile {
+    std::string Content;
+    uint32_t Stamp = 0;
+    bool ReadOnly = false;
+};
+
+struct FakeState {
+    // Successive clock reads take the next entry; the last one repeats.
+    std::vector<DosDate> Dates{{2006, 4, 29, 6}};
+    std::vector<DosTime> Times{{12, 34, 56, 78}};
+    size_t DateReads = 0, TimeReads = 0;
+    std::vector<RtcDate> RtcDates{{0x20, 0x06, 0x04, 0x29}};
+    std::vector<RtcTime> RtcTimes{{0x12, 0x34, 0x56}};
+    size_t RtcDateReads = 0, RtcTimeReads = 0;
+    uint32_t Seed = 0x12345678u;
+
+    std::string Out;  // standard output
+    std::string Con;  // console device
+    std::vector<std::string> Params;
+    std::string StdIn;
+    size_t StdInPos = 0;
+    std::map<std::string, FakeFile> Files;
+    std::vector<std::string> Opened;  // names, in order of opening
+    std::map<Handle, std::pair<std::string, size_t>> Handles;  // name, read position
+    Handle NextHandle = 5;
+    uint16_t StampReadError = 0;
+
+    std::map<std::string, std::string> OwnEnv;
+    std::vector<std::pair<std::string, std::string>> Runs;  // path, tail
+    int VectorSwaps = 0;
+
+    DosVersion Version{5, 0};
+    uint16_t Psp = 0;
+    std::vector<uint8_t> Memory = std::vector<uint8_t>(1 << 20, 0);
+};
+
+FakeState& Fake();
+
+// A fresh platform and a fresh run: every piece of run state back to its value
+// at program start, and the calendar table filled.
+void ResetFake();
+
+// Runs fn and returns the exit code it stopped with, or -1 when it returned.
+template <typename Fn>
+int StopCode(Fn fn) {
+    try {
+        fn();
+    } catch (const FakeHalt& h) {
+        return h.Code;
+    }
+    return -1;
+}
