@@ -22,6 +22,10 @@ def run_case(binary, case):
             "TZ": case.get("tz", table.DEFAULT_TZ),
             "FAKETIME_DONT_FAKE_MONOTONIC": "1",
         }
+        # Sanitizer settings of the test run reach the program under test.
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if k in os.environ:
+                env[k] = os.environ[k]
         for k, v in (case.get("env") or {}).items():
             env[k] = v
         session = case.get("session")
