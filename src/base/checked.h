@@ -47,3 +47,11 @@ inline To CheckedRange(From v, const char* where,
     if (w < static_cast<Wide>(lo) || w > static_cast<Wide>(hi)) RunError(ErrRange, where);
     return static_cast<To>(v);
 }
+
+// A 16-bit field plus or minus a small amount, with the 215 stop of 16-bit
+// arithmetic (a year stepped past 32767 or -32768).
+inline int16_t CheckedAdd16(int16_t a, int32_t b, const char* where) {
+    int16_t r;
+    if (__builtin_add_overflow(static_cast<int32_t>(a), b, &r)) RunError(ErrOverflow, where);
+    return r;
+}

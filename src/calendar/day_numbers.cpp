@@ -69,11 +69,14 @@ uint8_t DayOfWeek(int32_t mjd) {
     return CheckedRange<uint8_t>(s % 7, "DayOfWeek", 0, 7);
 }
 
-bool IsLeapYear(uint16_t year) {
+bool IsGregorianLeap(int32_t year) {
+    // A zero remainder is zero whatever the sign, so negative years need no care.
     if (year % 4 != 0) return false;
     if (year % 100 != 0) return true;
     return year % 400 == 0;
 }
+
+bool IsLeapYear(uint16_t year) { return IsGregorianLeap(year); }
 
 bool IsLeapYearChecked(int32_t year, const char* where) {
     return IsLeapYear(CheckedRange<uint16_t>(year, where));

@@ -44,6 +44,9 @@ uint8_t DayOfWeek(int32_t mjd);
 
 // Gregorian rule on an unsigned year.
 bool IsLeapYear(uint16_t year);
+// The Gregorian rule on any signed year of the span (year 0 and -400 are leap
+// years), for the fiscal dates, which must exist on every day of the span.
+bool IsGregorianLeap(int32_t year);
 // The signed year narrowed to IsLeapYear's argument: 201 for a negative year.
 bool IsLeapYearChecked(int32_t year, const char* where);
 

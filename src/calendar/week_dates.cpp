@@ -1,0 +1,96 @@
+// ISO weeks, tax weeks and tax months.
+//
+// ISOWeekOf works on the Julian Day Number, whose day 0 is a Monday: the
+// weekday is N mod 7 + 1, and shifting N back to the Thursday of its week puts
+// that Thursday's ordinal day in the year, whose seventh part is the week.
+#include "calendar/week_dates.h"
+
+#include "base/checked.h"
+#include "calendar/day_numbers.h"
+
+void ISOWeekOf(int16_t year, uint8_t month, uint8_t day, int16_t& isoYear, int8_t& week, uint8_t& weekday) {
+    int32_t n = CheckedAdd(YMDToMJD(year, month, day), JulianDayOffset, "ISOWeekOf");
+    // 31741 brings the Thursday of N's week to a 400-year cycle aligned on 1 January.
+    int32_t d4 = (((n + 31741 - (n % 7)) % DaysPer400Years) % DaysPer100Years) % DaysPer4Years;
+    int32_t leap = d4 / 1460;
+    int32_t d1 = ((d4 - leap) % DaysPerYear) + leap;
+    week = CheckedRange<int8_t>(d1 / 7 + 1, "ISOWeekOf");
+    weekday = CheckedRange<uint8_t>(n % 7 + 1, "ISOWeekOf");
+    isoYear = year;
+    if (month == 1 && week >= 52)
+        isoYear = CheckedAdd16(year, -1, "ISOWeekOf");
+    else if (month == 12 && week == 1)
+        isoYear = CheckedAdd16(year, 1, "ISOWeekOf");
+}
+
+uint8_t FirstThursday(int16_t year) {
+    // 3 January a Sunday (0) puts the first Thursday on the 7th, a Saturday on the 1st.
+    return static_cast<uint8_t>(7 - DayOfWeek(YMDToMJD(year, 1, 3)));
+}
+
+int32_t ISOWeekToMJD(int16_t isoYear, uint8_t week, uint8_t weekday) {
+    int16_t y = isoYear <= 0 ? static_cast<int16_t>(isoYear + 1) : isoYear;
+    int32_t thursday = YMDToMJD(y, 1, FirstThursday(y));
+    return thursday + 7 * static_cast<int32_t>(week) + weekday - 11;
+}
+
+namespace {
+
+int16_t TaxYearOf(int16_t year, uint8_t month, uint8_t day, const char* where) {
+    bool beforeApril6 = static_cast<int32_t>(month) * 32 + day < TaxYearStartKey;
+    return beforeApril6 ? CheckedAdd16(year, -1, where) : year;
+}
+
+}  // namespace
+
+void TaxWeekOf(int16_t year, uint8_t month, uint8_t day, int16_t& taxYear, int8_t& week, uint8_t& weekDay) {
+    taxYear = TaxYearOf(year, month, day, "TaxWeekOf");
+    int32_t n = YMDToMJD(year, month, day) - YMDToMJD(taxYear, 4, 6);  // [0, 365] on a valid date
+    week = CheckedRange<int8_t>(n / 7 + 1, "TaxWeekOf");
+    weekDay = CheckedRange<uint8_t>(n % 7 + 1, "TaxWeekOf");
+}
+
+int32_t TaxWeekToMJD(int16_t taxYear, uint8_t week, uint8_t day) {
+    return YMDToMJD(taxYear, 4, 6) + (static_cast<int32_t>(week) - 1) * 7 + (static_cast<int32_t>(day) - 1);
+}
+
+void TaxMonthOf(int16_t year, uint8_t month, uint8_t day, int16_t& taxYear, int8_t& taxMonth, uint8_t& monthDay) {
+    taxYear = year;
+    int32_t m = month;
+    // Days 1 to 5 belong to the tax month that opened in the month before.
+    if (day < 6) --m;
+    if (m < 4) {
+        m += 12;
+        taxYear = CheckedAdd16(taxYear, -1, "TaxMonthOf");
+    }
+    taxMonth = CheckedRange<int8_t>(m - 3, "TaxMonthOf");
+    int32_t t = static_cast<int32_t>(day) - 5;
+    if (t < 1) {
+        t += MonthLen[CheckedRange<uint8_t>(month - 1, "TaxMonthOf", 0, 13)];
+        // 1 to 5 March count from 6 February, so February's length matters, by
+        // the Gregorian rule: every March of the span has its tax-month date.
+        if (month == 3 && IsGregorianLeap(year)) ++t;
+    }
+    monthDay = CheckedRange<uint8_t>(t, "TaxMonthOf");
+}
+
+int32_t TaxMonthToMJD(int16_t taxYear, uint8_t taxMonth, uint8_t day) {
+    uint8_t m = static_cast<uint8_t>(taxMonth + 3);  // wraps: 253..255 give 0..2
+    int16_t y = taxYear;
+    if (m > 12) {
+        m = static_cast<uint8_t>(m - 12);
+        y = CheckedAdd16(y, 1, "TaxMonthToMJD");
+    }
+    int32_t d = day;
+    if (day < 6) {
+        // Count from the 6th of the month before instead: the same day.
+        m = static_cast<uint8_t>(m - 1);
+        d += MonthLen[CheckedRange<uint8_t>(m, "TaxMonthToMJD", 0, 13)];
+        if (m == 2 && IsGregorianLeap(y)) ++d;
+        if (m == 0) {
+            m = 12;
+            y = CheckedAdd16(y, -1, "TaxMonthToMJD");
+        }
+    }
+    return YMDToMJD(y, m, 6) + d - 1;
+}
