@@ -27,6 +27,12 @@ Keys:
   envout  variables expected in the top-level environment after the run,
           name -> value, or None for "absent"
   filesout  files expected after the run, name -> content
+  stamps  file modification times to set before the run, name -> local
+          "YYYY-MM-DD HH:MM:SS" (set with touch -d in the case's time zone)
+  stampsout  modification times expected after the run, in the same form
+  readonly   names of files to make read-only before the run
+  asuser  on the host, run the program as this unprivileged user when the
+          tests run as root (file permissions mean nothing to root)
   host    a reason, when the case cannot run on the host
   dos     a reason, when the case cannot run on DOS
 """
@@ -39,6 +45,7 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
+    "stamps", "stampsout", "readonly", "asuser",
 }
 
 

@@ -17,10 +17,23 @@ def run_case(binary, case):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(table.latin1(content))
+        tz = case.get("tz", table.DEFAULT_TZ)
+        for name, when in (case.get("stamps") or {}).items():
+            subprocess.run(["touch", "-d", when, os.path.join(work, name)], check=True, env={**os.environ, "TZ": tz})
+        for name in case.get("readonly") or []:
+            os.chmod(os.path.join(work, name), 0o444)
+        prefix = []
+        if case.get("asuser") and os.geteuid() == 0:
+            import pwd
+            user = pwd.getpwnam(case.get("asuser"))
+            os.chmod(work, 0o777)
+            prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "TZ": case.get("tz", table.DEFAULT_TZ),
+            "TZ": tz,
             "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            # File stamps are the files' own, not shifted by the fake clock.
+            "NO_FAKE_STAT": "1",
         }
         # Sanitizer settings of the test run reach the program under test.
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
@@ -40,7 +53,7 @@ def run_case(binary, case):
         # Now is frozen (an absolute faketime date does not tick), so the
         # hundredths are 0 and every run of a case sees the same moment.
         proc = subprocess.run(
-            [b"faketime", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
+            prefix + [b"faketime", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
             input=table.latin1(case.get("stdin", "")),
             capture_output=True,
             cwd=work,
@@ -62,6 +75,11 @@ def run_case(binary, case):
             got = open(path, "rb").read() if os.path.exists(path) else None
             if got != table.latin1(content):
                 problems.append(f"file {name}: got {got!r}, want {content!r}")
+        for name, when in (case.get("stampsout") or {}).items():
+            got = subprocess.run(["date", "-r", os.path.join(work, name), "+%Y-%m-%d %H:%M:%S"],
+                                 capture_output=True, text=True, env={**os.environ, "TZ": tz}).stdout.strip()
+            if got != when:
+                problems.append(f"stamp of {name}: got {got!r}, want {when!r}")
         if case.get("envout") is not None or case.get("sessionout") is not None:
             import session_file
             problems += session_file.check(os.path.join(work, "session.dosmem"), case)

@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "moment/file_stamp.h"
 #include "moment/moment.h"
 #include "text/random.h"
 
@@ -28,6 +29,7 @@ void ResetFake() {
     WorkMoment = Moment{};
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
+    LastFile.Clear();
     CalendarInit();
 }
 

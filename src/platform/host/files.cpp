@@ -1,7 +1,7 @@
 // Files on the host: POSIX open, read and close, and the file's modification
 // time packed into the DOS (FAT) stamp in local time. errno becomes the DOS
-// error number: 2 file not found, 3 path not found, 4 no handle left,
-// 5 access denied.
+// error number (2 file not found, 3 path not found, 4 no handle left,
+// 5 access denied, 13 invalid data).
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -88,9 +88,9 @@ StampResult GetFileStamp(Handle file) {
     time_t t = st.st_mtime;
     if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
     int year = tm.tm_year + 1900;
-    // Outside the FAT range the stamp cannot name the year: the nearest end.
-    if (year < 1980) return StampResult{(0u << 25) | (1u << 21) | (1u << 16), 0};
-    if (year > 2107) return StampResult{(127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u, 0};
+    // A FAT stamp cannot name a year outside 1980..2107: rather than hand over
+    // a wrong date, the read fails with DOS error 13, "invalid data".
+    if (year < 1980 || year > 2107) return StampResult{0, 13};
     uint32_t date = (static_cast<uint32_t>(year - 1980) << 9) | (static_cast<uint32_t>(tm.tm_mon + 1) << 5) |
                     static_cast<uint32_t>(tm.tm_mday);
     int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;

@@ -1,0 +1,21 @@
+#include "moment/rtc.h"
+
+#include "moment/moment.h"
+#include "platform/dos_services.h"
+
+void ReadRTC() {
+    RtcDate date = ReadRtcDate();
+    uint8_t day;
+    do {
+        // Compared as stored, before conversion.
+        day = date.Day;
+        RtcTime time = ReadRtcTime();
+        WorkMoment.Seconds =
+            (static_cast<int32_t>(BcdToBin(time.Hours)) * 60 + BcdToBin(time.Minutes)) * 60 + BcdToBin(time.Seconds);
+        date = ReadRtcDate();
+        // The clock's own century byte: no window rule on two-digit years.
+        WorkMoment.Year = static_cast<int16_t>(BcdToBin(date.Century) * 100 + BcdToBin(date.Year));
+        WorkMoment.Month = BcdToBin(date.Month);
+        WorkMoment.Day = BcdToBin(date.Day);
+    } while (date.Day != day);
+}

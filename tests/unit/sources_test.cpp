@@ -1,0 +1,118 @@
+// The real-time clock and file stamps, through the commands "^" and "O".
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "interp/program.h"
+#include "moment/file_stamp.h"
+#include "moment/moment.h"
+
+namespace {
+
+class Sources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFake();
+        LoadNow();
+    }
+    void ExpectMoment(int16_t y, uint8_t m, uint8_t d, int32_t s) {
+        EXPECT_EQ(WorkMoment.Year, y);
+        EXPECT_EQ(WorkMoment.Month, m);
+        EXPECT_EQ(WorkMoment.Day, d);
+        EXPECT_EQ(WorkMoment.Seconds, s);
+    }
+};
+
+TEST_F(Sources, RealTimeClockBcd) {
+    Fake().RtcDates = {{0x20, 0x06, 0x04, 0x29}};
+    Fake().RtcTimes = {{0x12, 0x34, 0x56}};
+    DoCommand("^");
+    ExpectMoment(2006, 4, 29, 45296);
+    // Month 13h is January of the next year after the normalisation.
+    Fake().RtcDates = {{0x20, 0x06, 0x13, 0x01}};
+    DoCommand("^");
+    ExpectMoment(2007, 1, 1, 45296);
+    Fake().RtcDates = {{0x20, 0x06, 0x15, 0x01}};
+    EXPECT_EQ(StopCode([] { DoCommand("^"); }), 201);
+}
+
+TEST_F(Sources, RealTimeClockRereadsWhenTheDayTurns) {
+    Fake().RtcDates = {{0x20, 0x06, 0x04, 0x29}, {0x20, 0x06, 0x04, 0x30}, {0x20, 0x06, 0x04, 0x30}};
+    Fake().RtcTimes = {{0x23, 0x59, 0x59}, {0x00, 0x00, 0x01}};
+    DoCommand("^");
+    ExpectMoment(2006, 4, 30, 1);
+    EXPECT_EQ(Fake().RtcTimeReads, 2u);
+}
+
+TEST_F(Sources, ReadStampFieldsAsStored) {
+    const struct {
+        uint32_t Stamp;
+        int16_t Year;
+        uint8_t Month, Day;
+        int32_t Seconds;
+    } cases[] = {
+        {0x349D645Cu, 2006, 4, 29, 45296},
+        // 30 February 2006, 23:59:62 carries into 3 March, 00:00:02.
+        {(26u << 25) | (2u << 21) | (30u << 16) | (23u << 11) | (59u << 5) | 31u, 2006, 3, 3, 2},
+        {(26u << 25) | (13u << 21) | (1u << 16), 2007, 1, 1, 0},
+        {0, 1979, 11, 30, 0},
+    };
+    for (const auto& c : cases) {
+        Fake().Files["F.DAT"].Stamp = c.Stamp;
+        DoCommand("OF.DAT");
+        ExpectMoment(c.Year, c.Month, c.Day, c.Seconds);
+    }
+    Fake().Files["F.DAT"].Stamp = (26u << 25) | (15u << 21) | (1u << 16);
+    EXPECT_EQ(StopCode([] { DoCommand("OF.DAT"); }), 201);
+}
+
+TEST_F(Sources, SetStampAndRememberedName) {
+    Fake().Files["F.DAT"].Stamp = 0;
+    WorkMoment.Seconds = 45297;  // an odd second is stored as the even one below
+    DoCommand("O*F.DAT");
+    EXPECT_EQ(Fake().Files["F.DAT"].Stamp, 0x349D645Cu);
+    EXPECT_EQ(std::string(LastFile.Data(), LastFile.Size()), "F.DAT");
+    // "O" alone reads the remembered file again; "O*" alone sets it.
+    WorkMoment.Day = 1;
+    DoCommand("O");
+    ExpectMoment(2006, 4, 29, 45296);
+    EXPECT_TRUE(Fake().Handles.empty());
+}
+
+TEST_F(Sources, StampFailures) {
+    EXPECT_EQ(StopCode([] { DoCommand("ONONE.DAT"); }), 5);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot get \"NONE.DAT\"\n");
+    // The name is remembered even though it failed.
+    EXPECT_EQ(StopCode([] { DoCommand("O"); }), 5);
+    Fake().Files["RO.DAT"].ReadOnly = true;
+    EXPECT_EQ(StopCode([] { DoCommand("ORO.DAT"); }), 5);
+    // A stamp that cannot be read is an input/output error, not a date.
+    Fake().Files["F.DAT"].Stamp = 0x349D645Cu;
+    Fake().StampReadError = 6;
+    Fake().Out.clear();
+    EXPECT_EQ(StopCode([] { DoCommand("OF.DAT"); }), 6);
+    EXPECT_EQ(Fake().Out, "Runtime error 006 at FileStamp.\n");
+}
+
+TEST_F(Sources, SetFormRefusesYearsTheStampCannotHold) {
+    Fake().Files["F.DAT"].Stamp = 0x349D645Cu;
+    for (int16_t year : {1979, 2108, -31000}) {
+        WorkMoment.Year = year;
+        EXPECT_EQ(StopCode([] { DoCommand("O*F.DAT"); }), 201) << year;
+        EXPECT_EQ(Fake().Files["F.DAT"].Stamp, 0x349D645Cu) << year;
+    }
+    for (int16_t year : {1980, 2107}) {
+        WorkMoment = Moment{year, 12, 31, 0, 86399};
+        DoCommand("O*F.DAT");
+        DoCommand("OF.DAT");
+        ExpectMoment(year, 12, 31, 86398);
+    }
+}
+
+TEST_F(Sources, EmptyNameWithNothingRememberedIsStandardInput) {
+    // The fake has no stamp for handle 0, so the read fails with its error.
+    Fake().Out.clear();
+    EXPECT_EQ(StopCode([] { DoCommand("O"); }), 6);
+    EXPECT_TRUE(Fake().Opened.empty());
+}
+
+}  // namespace
