@@ -3,6 +3,8 @@
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
 #include "moment/moment.h"
+#include "moment/summer.h"
+#include "text/format.h"
 #include "text/random.h"
 
 namespace {
@@ -28,6 +30,8 @@ void ResetFake() {
     WorkMoment = Moment{};
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
+    SummerOn = 0;
+    NumWidth = 10;
     CalendarInit();
 }
 
