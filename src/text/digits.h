@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
 #include "base/text.h"
 
 // Character k stands for the digit value k.
@@ -29,5 +30,50 @@ DigitText TwoDigits(int32_t value);
 // The digits NumToDigits(value, count) would return, written straight to dst,
 // of which only the first `room` characters are kept; returns how many were
 // written. For the output forms, which build their text in place.
-// Stops: as NumToDigits.
-uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count);
+// Stops: as NumToDigits. Inline below: it runs for every number of every
+// output text.
+inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count);
+
+// --- Internals of PutDigits -----------------------------------------------------
+
+namespace DigitsInternal {
+
+// The negative-number line and exit code 1.
+[[noreturn]] void NegativeDigits(int32_t value);
+
+// One loop per base, so that the division is by a constant: the bases are
+// only ever 10, 16 and 36, and this is the innermost loop of every output.
+template <uint32_t B>
+inline void FillDigits(char* work, uint8_t n, uint32_t v, uint8_t skip) {
+    // The lowest `skip` digits fall off the end of the 15-character working
+    // text; only a count above 15 has any.
+    for (; skip > 0; --skip) v /= B;
+    while (n > 0) {
+        work[--n] = DigitChars[static_cast<uint8_t>(v % B)];
+        v /= B;
+    }
+}
+
+void FillDigitsAnyBase(char* work, uint8_t n, uint32_t v, uint8_t skip, uint32_t base);
+
+}  // namespace DigitsInternal
+
+inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count) {
+    using namespace DigitsInternal;
+    if (value < 0) NegativeDigits(value);
+    uint8_t n = count < DigitWorkLength ? count : DigitWorkLength;
+    uint8_t skip = static_cast<uint8_t>(count - n);
+    uint32_t v = static_cast<uint32_t>(value);
+    char work[DigitWorkLength];
+    // Build where the text goes when all of it fits, the common case.
+    char* out = n <= room ? dst : work;
+    switch (Settings.Base) {
+    case 10: FillDigits<10>(out, n, v, skip); break;
+    case 16: FillDigits<16>(out, n, v, skip); break;
+    case 36: FillDigits<36>(out, n, v, skip); break;
+    default: FillDigitsAnyBase(out, n, v, skip, Settings.Base); break;
+    }
+    if (out == dst) return n;
+    for (uint8_t i = 0; i < room; ++i) dst[i] = work[i];
+    return room;
+}

@@ -202,7 +202,13 @@ FormatText FormatMoment() {
 
     // The cut keeps the sign in front. A CopyFrom of 0 counts as 1.
     uint8_t from = Settings.CopyFrom == 0 ? 0 : static_cast<uint8_t>(Settings.CopyFrom - 1);
-    FormatText result(sign);
-    result.Append(TextView(t.Chars, t.Size).Sub(from, Settings.CopyLen));
+    TextView cut = TextView(t.Chars, t.Size).Sub(from, Settings.CopyLen);
+    FormatText result;
+    if (sign.Empty()) {
+        result.Assign(cut);
+    } else {
+        result.Append(sign);
+        result.Append(cut);
+    }
     return result;
 }
