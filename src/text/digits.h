@@ -14,7 +14,8 @@
 #include "base/text.h"
 
 // Character k stands for the digit value k.
-constexpr TextView DigitChars{"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+inline constexpr TextView DigitChars{"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+static_assert(DigitChars.size == 36 && DigitChars[10] == 'A' && DigitChars[35] == 'Z');
 
 constexpr uint8_t DigitWorkLength = 15;
 using DigitText = Text<DigitWorkLength>;

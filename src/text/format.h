@@ -38,11 +38,11 @@ using FormatText = Text<FormatLength>;
 // digits of 2147483647), 5 in the time part. Set afresh by every FormatMoment.
 extern uint8_t NumWidth;
 
-constexpr TextView PlusText{"+"};
-constexpr TextView MinusText{"-"};
+inline constexpr TextView PlusText{"+"};
+inline constexpr TextView MinusText{"-"};
 
 // Index 0 is Sunday, as DayOfWeek counts; 7 is Sunday again.
-constexpr TextView DayNames[8] = {
+inline constexpr TextView DayNames[8] = {
     "Sun",  // 0
     "Mon",  // 1
     "Tue",  // 2
@@ -54,7 +54,7 @@ constexpr TextView DayNames[8] = {
 };
 
 // Index 1..12; index 0 is never used.
-constexpr TextView MonthNames[13] = {
+inline constexpr TextView MonthNames[13] = {
     "",     // 0
     "Jan",  // 1
     "Feb",  // 2
@@ -69,6 +69,9 @@ constexpr TextView MonthNames[13] = {
     "Nov",  // 11
     "Dec",  // 12
 };
+
+static_assert(DayNames[6] == TextView("Sat") && DayNames[7] == DayNames[0]);
+static_assert(MonthNames[4] == TextView("Apr") && MonthNames[12] == TextView("Dec"));
 
 // The working moment in the current form, at most 32 characters. Draws once
 // from the random generator in the random forms (twice for FormRandom in base 16).

@@ -95,7 +95,9 @@ void Forms() {
                         &flags, &base, &range, &seed, &from, &len, &summer, sepDate, sepDateTime, sepTime,
                         zones) != 15)
             continue;
-        ResetFake();
+        // Only what a form reads; ResetFake would rebuild the whole fake
+        // platform, its DOS memory included, for every line.
+        Settings = SettingsRecord{};
         WorkMoment.Year = static_cast<int16_t>(y);
         WorkMoment.Month = static_cast<uint8_t>(m);
         WorkMoment.Day = static_cast<uint8_t>(d);

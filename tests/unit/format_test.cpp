@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "fake_platform.h"
@@ -304,6 +305,27 @@ TEST_F(Format, RandomForms) {
     SetMoment(1858, 11, 18, 1, 0, 0);
     EXPECT_EQ(Formatted(), "+0000090000");
     EXPECT_EQ(RandomSeed, ReadingSeed);
+}
+
+TEST_F(Format, RandomGenerator) {
+    // Python: seed = (seed * 134775813 + 1) % 2**32; (seed * n) >> 32.
+    struct {
+        uint32_t Seed;
+        std::vector<uint16_t> Ranges, Draws;
+        uint32_t After;
+    } cases[] = {
+        {0x87654321u, {10000, 10000, 10000}, {9868, 8884, 670}, 287809340u},
+        {0u, {0, 1, 65535, 256, 46656}, {0, 0, 56428, 51, 12733}, 1172187917u},
+        {0xFFFFFFFFu, {65535, 65535}, {63478, 13219}, 866343917u},
+    };
+    for (const auto& c : cases) {
+        RandomSeed = c.Seed;
+        for (size_t i = 0; i < c.Ranges.size(); ++i) EXPECT_EQ(RandomBelow(c.Ranges[i]), c.Draws[i]) << c.Seed << " " << i;
+        EXPECT_EQ(RandomSeed, c.After) << c.Seed;
+    }
+    Fake().Seed = 0x2A0B0C0Du;
+    SeedFromClock();
+    EXPECT_EQ(RandomSeed, 0x2A0B0C0Du);
 }
 
 struct StopCase {
