@@ -163,13 +163,14 @@ TEST_F(WeekDates, TaxMonthsAcrossCenturyFebruaries) {
                                 static_cast<uint8_t>(c.Month.Day)),
                   c.Mjd);
     }
-    // Days 1 to 5 of tax month 12, counted from 6 February: date(ty + 1, 3, 6) + day - 1.
+    // Tax month 12, its days 1 to 5 counted from 6 February: date(ty + 1, 3, 6) + day - 1.
     struct {
         int TaxYear, Day;
         int32_t Mjd;
     } twelfth[] = {
         {1799, 1, -21440}, {1799, 3, -21438}, {1799, 5, -21436}, {2099, 1, 88133}, {2099, 5, 88137},
         {2100, 3, 88500},  {1899, 5, 15088},  {1999, 5, 51613},  {2399, 4, 197709},
+        {1799, 26, -21415}, {2099, 26, 88158},
     };
     for (const auto& c : twelfth)
         EXPECT_EQ(TaxMonthToMJD(static_cast<int16_t>(c.TaxYear), 12, static_cast<uint8_t>(c.Day)), c.Mjd)
