@@ -25,7 +25,7 @@ struct DigitCase {
 };
 
 TEST_F(Digits, Table) {
-    // Python: format(v, 'X') / numpy.base_repr-style by hand, zfilled and cut.
+    // Python: the digits by repeated divmod, filled with zeros and cut.
     const DigitCase cases[] = {
         {10, 0, 4, "0000"},
         {10, 2006, 4, "2006"},
