@@ -4,6 +4,8 @@
 #include "calendar/day_numbers.h"
 #include "moment/file_stamp.h"
 #include "moment/moment.h"
+#include "moment/summer.h"
+#include "text/format.h"
 #include "text/random.h"
 
 namespace {
@@ -30,6 +32,8 @@ void ResetFake() {
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
     LastFile.Clear();
+    SummerOn = 0;
+    NumWidth = 10;
     CalendarInit();
 }
 

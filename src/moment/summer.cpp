@@ -1,0 +1,3 @@
+#include "moment/summer.h"
+
+uint8_t SummerOn = 0;

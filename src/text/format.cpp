@@ -1,0 +1,214 @@
+// The output forms. The text is built in place, digits written straight into
+// it; only the final cut copies it once into the result.
+#include "text/format.h"
+
+#include "base/checked.h"
+#include "base/settings.h"
+#include "calendar/day_numbers.h"
+#include "calendar/week_dates.h"
+#include "moment/moment.h"
+#include "moment/summer.h"
+#include "text/digits.h"
+#include "text/random.h"
+
+uint8_t NumWidth = 10;
+
+namespace {
+
+constexpr const char* Where = "FormatMoment";
+
+// The text under construction; every piece keeps to the first 32 characters.
+struct FormBuilder {
+    char Chars[FormatLength];
+    uint8_t Size = 0;
+
+    void Put(char c) {
+        if (Size < FormatLength) Chars[Size++] = c;
+    }
+    void Put(TextView v) {
+        for (uint8_t i = 0; i < v.size && Size < FormatLength; ++i) Chars[Size++] = v.data[i];
+    }
+    void Digits(int32_t value, uint8_t count) {
+        Size = static_cast<uint8_t>(Size + PutDigits(Chars + Size, static_cast<uint8_t>(FormatLength - Size), value, count));
+    }
+    void Two(int32_t value) { Digits(value, 2); }
+};
+
+// The digits of 2147483647 in the base.
+uint8_t WidthOfBase(uint16_t base) {
+    if (base == 16) return 8;
+    if (base == 36) return 6;
+    return 10;
+}
+
+// Seconds from midnight of day number `day`, in 32 bits or 215.
+int32_t CountSeconds(int32_t day, int32_t seconds) {
+    return CheckedAdd(CheckedMul(day, SecondsPerDay, Where), seconds, Where);
+}
+
+void RandomDigits(FormBuilder& t) {
+    switch (Settings.Base) {
+    case 16:
+        // Two draws: the first gives the first two digits.
+        t.Digits(RandomBelow(256), 2);
+        t.Digits(RandomBelow(256), 2);
+        break;
+    case 36:
+        t.Digits(RandomBelow(46656), 3);  // 36 to the power 3
+        break;
+    default:
+        t.Digits(RandomBelow(10000), 4);
+        break;
+    }
+}
+
+// A week or tax month passed on as a month field.
+uint8_t AsMonth(int32_t m) { return CheckedRange<uint8_t>(m, Where); }
+
+// Date part, separator, time part and zone.
+void DatedText(FormBuilder& t, uint16_t flags) {
+    const Moment& w = WorkMoment;
+    int32_t minutesOfDay = w.Seconds / 60;
+    int32_t second = w.Seconds % 60;
+    int32_t hour = minutesOfDay / 60;
+    int32_t minute = minutesOfDay % 60;
+
+    // The shown date; of the three week and tax bits the first set one in
+    // this order decides.
+    int16_t y = w.Year;
+    int32_t m = w.Month;
+    int32_t d = w.Day;
+    if (flags & (FormTaxWeek | FormTaxMonth | FormIsoWeek)) {
+        int8_t number;
+        uint8_t day;
+        if (flags & FormTaxWeek)
+            TaxWeekOf(w.Year, w.Month, w.Day, y, number, day);
+        else if (flags & FormTaxMonth)
+            TaxMonthOf(w.Year, w.Month, w.Day, y, number, day);
+        else
+            ISOWeekOf(w.Year, w.Month, w.Day, y, number, day);
+        m = number;
+        d = day;
+    }
+
+    const TextView sepDate = Settings.SepDate;
+    if (flags & FormTimeOnly) {
+        // No date part.
+    } else if (flags & FormDayNumber) {
+        // From the moment's own date: the shown date is not used.
+        t.Digits(YMDToMJD(w.Year, w.Month, w.Day) + JulianDayOffset, NumWidth);
+    } else if (flags & FormText) {
+        t.Put(DayNames[DayOfWeek(YMDToMJD(y, AsMonth(m), AsMonth(d)))]);
+        t.Put(", ");
+        t.Two(d);
+        t.Put(' ');
+        // A week number in place of the month has no name above 12.
+        t.Put(MonthNames[CheckedRange<uint8_t>(m, Where, 1, 12)]);
+        t.Put(' ');
+        t.Digits(y, 4);
+    } else if (flags & FormQuarter) {
+        t.Digits(y, 4);
+        int32_t q = (m - 1) / 3;
+        // The day of the quarter, from the moment's own date.
+        int32_t k = YMDToMJD(w.Year, w.Month, w.Day) - YMDToMJD(w.Year, AsMonth(3 * q + 1), 1) + 1;
+        // Decimal whatever the base; 1..4 for the months 1..12.
+        char quarter = static_cast<char>('1' + q);
+        t.Put(sepDate);
+        t.Put(quarter);
+        t.Put(sepDate);
+        t.Two(k);
+        t.Put(' ');
+        t.Put(quarter);
+        t.Put('Q');
+        t.Two(y % 100);
+        t.Put(' ');
+        t.Put(quarter);
+        t.Put('Q');
+        t.Digits(y, 4);
+        t.Put(' ');
+    } else if (flags & FormOrdinal) {
+        t.Digits(y, 4);
+        t.Put(sepDate);
+        t.Digits(YMDToMJD(w.Year, w.Month, w.Day) - YMDToMJD(w.Year, 1, 1) + 1, 3);
+    } else if (flags & FormDayMonthYear) {
+        // The year is converted first, as in every other order.
+        DigitText year4 = NumToDigits(y, 4);
+        t.Two(d);
+        t.Put(sepDate);
+        t.Two(m);
+        t.Put(sepDate);
+        t.Put(year4);
+    } else {
+        t.Digits(y, 4);
+        t.Put(sepDate);
+        t.Two(m);
+        t.Put(sepDate);
+        t.Two(d);
+    }
+
+    if (flags & FormText)
+        t.Put(' ');
+    else if (!(flags & (FormDateOnly | FormTimeOnly)))
+        t.Put(Settings.SepDateTime);
+
+    if (!(flags & FormDateOnly)) {
+        // Alone, the seconds of the day keep the width of the base.
+        if (!(flags & FormTimeOnly)) NumWidth = 5;
+        if (flags & FormDaySeconds) {
+            t.Digits(w.Seconds, NumWidth);
+        } else {
+            const TextView sepTime = Settings.SepTime;
+            t.Two(hour);
+            t.Put(sepTime);
+            t.Two(minute);
+            t.Put(sepTime);
+            t.Two(second);
+        }
+    }
+
+    if (flags & FormText) {
+        if (Settings.ZoneNames.Empty()) {
+            t.Put(" GMT");
+        } else {
+            // Five characters per name, spaces and all: 1..5 in winter, 6..10 in summer.
+            t.Put(' ');
+            t.Put(Settings.ZoneNames.View().Sub(static_cast<uint8_t>(SummerOn * 5), 5));
+        }
+    }
+}
+
+}  // namespace
+
+FormatText FormatMoment() {
+    const Moment& w = WorkMoment;
+    const uint16_t flags = Settings.FormFlags;
+    NumWidth = WidthOfBase(Settings.Base);
+    TextView sign;
+    FormBuilder t;
+
+    if (Settings.RandomRange != 0) {
+        t.Digits(RandomBelow(Settings.RandomRange), 5);
+    } else if (flags & FormSigned) {
+        int32_t v = CountSeconds(YMDToMJD(w.Year, w.Month, w.Day), w.Seconds);
+        sign = v >= 0 ? PlusText : MinusText;
+        t.Digits(v >= 0 ? v : CheckedSub(0, v, Where), NumWidth);
+    } else if (flags & FormRandom) {
+        RandomDigits(t);
+    } else if (flags & FormUnix) {
+        t.Digits(CountSeconds(YMDToMJD(w.Year, w.Month, w.Day) - MjdOf19700101, w.Seconds), NumWidth);
+    } else {
+        DatedText(t, flags);
+    }
+
+    // The cut keeps the sign in front. A CopyFrom of 0 counts as 1.
+    uint8_t from = Settings.CopyFrom == 0 ? 0 : static_cast<uint8_t>(Settings.CopyFrom - 1);
+    TextView cut = TextView(t.Chars, t.Size).Sub(from, Settings.CopyLen);
+    FormatText result;
+    if (sign.Empty()) {
+        result.Assign(cut);
+    } else {
+        result.Append(sign);
+        result.Append(cut);
+    }
+    return result;
+}

@@ -1,0 +1,96 @@
+// Digit strings in the three bases: leading zeros, dropped high digits, the
+// 15-character working text, and the stop for a negative value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/settings.h"
+#include "fake_platform.h"
+#include "text/digits.h"
+
+namespace {
+
+class Digits : public ::testing::Test {
+protected:
+    void SetUp() override { ResetFake(); }
+};
+
+std::string Str(TextView v) { return std::string(v.data, v.size); }
+
+struct DigitCase {
+    uint16_t Base;
+    int32_t Value;
+    uint8_t Count;
+    const char* Expected;
+};
+
+TEST_F(Digits, Table) {
+    // Python: the digits by repeated divmod, filled with zeros and cut.
+    const DigitCase cases[] = {
+        {10, 0, 4, "0000"},
+        {10, 2006, 4, "2006"},
+        {16, 2006, 4, "07D6"},
+        {36, 2006, 4, "01JQ"},
+        {10, 2006, 2, "06"},
+        {10, 2147483647, 10, "2147483647"},
+        {16, 2147483647, 8, "7FFFFFFF"},
+        {36, 2147483647, 6, "ZIK0ZJ"},
+        {36, 2147483647, 5, "IK0ZJ"},
+        {16, 255, 4, "00FF"},
+        {36, 35, 1, "Z"},
+        {16, 29, 2, "1D"},
+        {10, 123, 0, ""},
+        {10, 0, 1, "0"},
+        {10, 123, 15, "000000000000123"},
+        // Above 15 the lowest digits fall off the working text.
+        {10, 123, 17, "000000000000001"},
+        {10, 2147483647, 20, "000000000021474"},
+        {16, 2147483647, 255, "000000000000000"},
+        {36, 46655, 3, "ZZZ"},
+        {36, 46656, 3, "000"},
+    };
+    for (const auto& c : cases) {
+        Settings.Base = c.Base;
+        EXPECT_EQ(Str(NumToDigits(c.Value, c.Count)), c.Expected)
+            << "base " << c.Base << " value " << c.Value << " count " << +c.Count;
+    }
+    Settings.Base = 16;
+    EXPECT_EQ(Str(TwoDigits(29)), "1D");
+    Settings.Base = 10;
+    EXPECT_EQ(Str(TwoDigits(2006)), "06");
+    EXPECT_EQ(Fake().Con, "");
+}
+
+TEST_F(Digits, PutDigitsKeepsTheFirstCharactersThatFit) {
+    char out[8] = "xxxxxxx";
+    EXPECT_EQ(PutDigits(out, 3, 123456, 6), 3);
+    EXPECT_EQ(std::string(out, 7), "123xxxx");
+    EXPECT_EQ(PutDigits(out, 0, 5, 2), 0);
+    EXPECT_EQ(PutDigits(out, 7, 5, 2), 2);
+    EXPECT_EQ(std::string(out, 7), "053xxxx");
+}
+
+TEST_F(Digits, NegativeValueStops) {
+    struct {
+        int32_t Value;
+        uint8_t Count;
+        const char* Line;
+    } cases[] = {
+        {-5, 4, " TEMPORAX: -5 Out<0 ! **\n"},
+        {-1, 2, " TEMPORAX: -1 Out<0 ! **\n"},
+        {-1, 0, " TEMPORAX: -1 Out<0 ! **\n"},
+        {-2147483647 - 1, 10, " TEMPORAX: -2147483648 Out<0 ! **\n"},
+    };
+    for (const auto& c : cases) {
+        ResetFake();
+        EXPECT_EQ(StopCode([&] { NumToDigits(c.Value, c.Count); }), 1) << c.Value;
+        EXPECT_EQ(Fake().Con, c.Line);
+        EXPECT_EQ(Fake().Out, "");
+    }
+    ResetFake();
+    char out[4];
+    EXPECT_EQ(StopCode([&] { PutDigits(out, 4, -7, 2); }), 1);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: -7 Out<0 ! **\n");
+}
+
+}  // namespace
