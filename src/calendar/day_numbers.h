@@ -17,6 +17,9 @@ constexpr int32_t DaysPerYear = 365;
 constexpr int32_t DaysFromEpochYear = 12366641;
 constexpr int32_t YearOffset = 32000;
 constexpr int32_t MjdOf19700101 = 40587;
+// The span MJDToYMD converts: 1 March -32000 to 31 December 32767.
+constexpr int32_t FirstDayNumber = -12366641;
+constexpr int32_t LastDayNumber = 11289324;
 constexpr int32_t JulianDayOffset = 2400001;
 
 // Month lengths of a common year, index 1..12; index 0 (the December before) and
@@ -35,7 +38,8 @@ void CalendarInit();
 // Stops: 201 before 1 March -32000; 201 for a month of 15 or more.
 int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day);
 
-// A valid date for every day in the span; never stops.
+// A valid date for every day in the span; never stops. Outside the span the
+// date means nothing: callers that can leave it check first.
 void MJDToYMD(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day);
 
 // 0 = Sunday .. 6 = Saturday. Stops: 215 above day 1159829326, 201 below

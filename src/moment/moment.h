@@ -28,7 +28,8 @@ constexpr int32_t SecondsPerDay = 86400;
 
 // Day number of the fields as they stand, plus DayAdjust, plus the whole days
 // of Seconds (floor division); Seconds keeps the remainder.
-// Stops: 215 when the day number leaves 32 bits; 201 from YMDToMJD (month 15+).
+// Stops: 215 when the day number leaves 32 bits; 201 when it leaves the span
+// of the calendar (no date could show it) and from YMDToMJD (month 15+).
 void Normalize(Moment& m);
 
 // Seeds the random generator, then loads the moment from the DOS clock: date,

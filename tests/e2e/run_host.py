@@ -50,10 +50,10 @@ def run_case(binary, case):
             env["TEMPORAX_DOSMEM"] = session_path
         argv = [os.path.abspath(binary)] + [table.latin1(a) for a in case.argv]
         env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
-        # Now is frozen (an absolute faketime date does not tick), so the
+        # Now is frozen (an absolute date given with -f does not tick), so the
         # hundredths are 0 and every run of a case sees the same moment.
         proc = subprocess.run(
-            prefix + [b"faketime", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
+            prefix + [b"faketime", b"-f", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
             input=table.latin1(case.get("stdin", "")),
             capture_output=True,
             cwd=work,

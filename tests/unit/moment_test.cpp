@@ -54,6 +54,13 @@ TEST_F(MomentTest, NormalizeStops) {
     EXPECT_EQ(StopCode([&] { Normalize(edge); }), 215);
     Moment back{1858, 11, 17, -2147483647 - 1, -1};
     EXPECT_EQ(StopCode([&] { Normalize(back); }), 215);
+    // Day numbers that no date of the calendar has stop instead of wrapping
+    // round to a meaningless date; the two ends themselves are fine.
+    const std::pair<Moment, int> ends[] = {
+        {{32767, 12, 31, 0, 86399}, -1}, {{32767, 12, 31, 1, 0}, 201}, {{32767, 12, 31, 0, 86400}, 201},
+        {{-32000, 3, 1, 0, 0}, -1},      {{-32000, 3, 1, 0, -1}, 201}, {{2006, 4, 29, 12420496, 0}, 201},
+    };
+    for (auto [m, code] : ends) EXPECT_EQ(StopCode([&] { Normalize(m); }), code) << m.Year << " " << m.DayAdjust;
 }
 
 TEST_F(MomentTest, LoadNowKeepsWholeSeconds) {
