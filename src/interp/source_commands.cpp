@@ -1,12 +1,25 @@
 // Moment source commands: the moment from the real-time clock, a file's stamp,
 // a text or a variable, and the zone shift with summer time.
+#include "base/checked.h"
+#include "base/settings.h"
+#include "envblock/env_access.h"
+#include "interp/arguments.h"
 #include "interp/commands.h"
-#include "interp/program.h"
 #include "moment/file_stamp.h"
 #include "moment/rtc.h"
+#include "moment/summer_rule.h"
+#include "text/getdt.h"
 
-void CmdZone(TextView) { BadOption('U'); }
+void CmdZone(TextView arg) { SummerRule(CheckedMul(NumArg(arg), 3600, "CmdZone")); }
+
 void CmdRtc(TextView) { ReadRTC(); }
+
 void CmdFileStamp(TextView arg) { FileStamp(arg); }
-void CmdReadText(TextView) { BadOption('T'); }
-void CmdReadVar(TextView) { BadOption('C'); }
+
+void CmdReadText(TextView arg) { GetDT(arg); }
+
+void CmdReadVar(TextView arg) {
+    Text<255> value;
+    GetEnvVar(arg, value);
+    GetDT(value);
+}

@@ -1,0 +1,23 @@
+// The zone offset with the summer-time rule of the command "U". Read as the
+// local clock time of a zone n hours east of Greenwich that keeps summer time,
+// the moment becomes Greenwich time. Summer time is decided on hour keys of the
+// moment's own year: (Month * 32 + Day) * 24 + hour, 32 day slots a month.
+//
+//   SummerVariant off: the moment less the offset, normalised, is tested;
+//     summer from 01:00 on the last Sunday of March to 02:00 on the last Sunday
+//     of October (both changes at 01:00 Greenwich time).
+//   SummerVariant on: the moment before the offset is tested; summer from 02:00
+//     on the first Sunday of April to 02:00 on the last Sunday of October.
+#pragma once
+
+#include <cstdint>
+
+struct Moment;
+
+// The hour key of a normalised moment; it fits 16 bits.
+uint16_t SummerKey(const Moment& m);
+
+// Moves the working moment back by the offset (seconds) and by one hour more in
+// summer time, and leaves the result of the test in SummerOn.
+// Stops: 215 when the seconds overflow; those of Normalize.
+void SummerRule(int32_t offset);

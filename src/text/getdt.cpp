@@ -1,0 +1,118 @@
+#include "text/getdt.h"
+
+#include "base/checked.h"
+#include "base/messages.h"
+#include "base/settings.h"
+#include "calendar/day_numbers.h"
+#include "calendar/week_dates.h"
+#include "moment/moment.h"
+#include "moment/truncate.h"
+#include "platform/dos_services.h"
+#include "text/digits.h"
+#include "text/format.h"
+#include "text/random.h"
+
+namespace {
+
+// The value of a digit in the current base, or -1 for a separator.
+int DigitValueOf(char c) {
+    char u = UpperAscii(c);
+    for (uint16_t k = 0; k < Settings.Base; ++k)
+        if (DigitChars[k] == u) return k;
+    return -1;
+}
+
+bool Has(uint16_t flag) { return (Settings.FormFlags & flag) != 0; }
+
+// Stores one completed run of digits as its field; may move the counter on.
+void StoreField(uint8_t& field, int32_t value) {
+    Moment& m = WorkMoment;
+    switch (field) {
+    case 1:
+        if (Has(FormUnix))
+            m.Seconds = value;
+        else if (Has(FormDayNumber))
+            MJDToYMD(value - JulianDayOffset, m.Year, m.Month, m.Day);
+        else if (Has(FormRandom))
+            RandomSeed = static_cast<uint32_t>(value);
+        else if (Has(FormDayMonthYear))
+            m.Day = CheckedRange<uint8_t>(value, "GetDT");
+        else
+            m.Year = CheckedRange<int16_t>(value, "GetDT", 0, 32767);
+        break;
+    case 2:
+        if (Has(FormOrdinal)) {
+            // Day 0 plus DayAdjust n is day n of the year; the next run is the hours.
+            m.Month = 1;
+            m.Day = 0;
+            m.DayAdjust = value;
+            ++field;
+        } else {
+            m.Month = CheckedRange<uint8_t>(value, "GetDT");
+        }
+        break;
+    case 3:
+        if (Has(FormDayMonthYear))
+            m.Year = CheckedRange<int16_t>(value, "GetDT", 0, 32767);
+        else
+            m.Day = CheckedRange<uint8_t>(value, "GetDT");
+        break;
+    case 4: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, 3600, "GetDT"), "GetDT"); break;
+    case 5: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, 60, "GetDT"), "GetDT"); break;
+    case 6: m.Seconds = CheckedAdd(m.Seconds, value, "GetDT"); break;
+    default:
+        ConMessage("too many fields");
+        Halt(4);
+    }
+}
+
+}  // namespace
+
+void GetDT(TextView text) {
+    TextView t = text.First(MaxDateTimeText);
+    if (Settings.Trace) {
+        Text<64> line("GetDT parameter \"");
+        line.Append(t);
+        line.Append('"');
+        ConMessage(line);
+    }
+    for (uint8_t i = 0; i < t.size; ++i) {
+        if (t[i] == '%') {
+            // Likely a batch-file variable that was not expanded.
+            ConMessage("warning: % in GetDT parameter");
+            break;
+        }
+    }
+
+    if (Has(FormUnix))
+        Truncate(10);
+    else if (Has(FormDayNumber))
+        Truncate(9);
+    else if (Has(FormRandom))
+        RandomSeed = ReadingSeed;
+    else
+        Truncate(6);
+    WorkMoment.Seconds = 0;
+
+    int32_t value = 0;
+    uint8_t field = Has(FormTimeOnly) ? 3 : 0;
+    bool inRun = false;
+    for (uint8_t i = 0; i <= t.size; ++i) {
+        // One more separator after the last character ends a final run.
+        int d = i < t.size ? DigitValueOf(t[i]) : -1;
+        if (d >= 0) {
+            value = CheckedAdd(CheckedMul(value, Settings.Base, "GetDT"), d, "GetDT");
+            inRun = true;
+        } else if (inRun) {
+            ++field;
+            StoreField(field, value);
+            value = 0;
+            inRun = false;
+        }
+    }
+
+    Moment& m = WorkMoment;
+    if (Has(FormIsoWeek)) MJDToYMD(ISOWeekToMJD(m.Year, m.Month, m.Day), m.Year, m.Month, m.Day);
+    if (Has(FormTaxWeek)) MJDToYMD(TaxWeekToMJD(m.Year, m.Month, m.Day), m.Year, m.Month, m.Day);
+    if (Has(FormTaxMonth)) MJDToYMD(TaxMonthToMJD(m.Year, m.Month, m.Day), m.Year, m.Month, m.Day);
+}
