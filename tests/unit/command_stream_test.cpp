@@ -33,10 +33,10 @@ TEST_F(CommandStream, BannerWithoutWords) {
 
 TEST_F(CommandStream, BadOptionShowsTheUpperCasedCharacter) {
     const std::pair<std::string, std::string> cases[] = {
-        {"x5", " TEMPORAX: X = Bad option\n"},
+        {"%5", " TEMPORAX: % = Bad option\n"},
         {"-5", " TEMPORAX: 5 = Bad option\n"},
         {"/", " TEMPORAX: / = Bad option\n"},
-        {"/x", " TEMPORAX: X = Bad option\n"},
+        {"/%", " TEMPORAX: % = Bad option\n"},
         {"\xe9", " TEMPORAX: \xe9 = Bad option\n"},
         {"9", " TEMPORAX: 9 = Bad option\n"},
     };
@@ -48,7 +48,7 @@ TEST_F(CommandStream, BadOptionShowsTheUpperCasedCharacter) {
 }
 
 TEST_F(CommandStream, QuestionMarkEndsWithTheBanner) {
-    EXPECT_EQ(Run({"=", "?", "x5"}), 0);
+    EXPECT_EQ(Run({"=", "?", "%5"}), 0);
     EXPECT_EQ(Fake().Con.rfind("TEMPORAX 16-bit", 0), 0u);
 }
 
@@ -95,14 +95,14 @@ TEST_F(CommandStream, CommandFileSplitsAtSpacesOnly) {
 TEST_F(CommandStream, LongLinesAndEndMark) {
     // 255 characters are kept: the last word, cut, is still executed.
     std::string line = std::string(250, ' ') + ";abcdXYZ";  // ";abcd" fits
-    Fake().Files["L.CMD"].Content = line + "\r\n" + std::string(254, ' ') + "x1234\r\n";
+    Fake().Files["L.CMD"].Content = line + "\r\n" + std::string(254, ' ') + "%1234\r\n";
     EXPECT_EQ(StopCode([] { DoCommand("@L.CMD"); }), 3);
-    EXPECT_EQ(Fake().Con, " TEMPORAX: X = Bad option\n");
+    EXPECT_EQ(Fake().Con, " TEMPORAX: % = Bad option\n");
 
     ResetFake();
     LoadNow();
     Settings.Trace = true;
-    Fake().Files["E.CMD"].Content = "= =\x1a x\r\nx\r\n";
+    Fake().Files["E.CMD"].Content = "= =\x1a %\r\n%\r\n";
     EXPECT_EQ(StopCode([] { DoCommand("@E.CMD"); }), -1);
     // Two "=" words and the "@" word itself.
     EXPECT_EQ(Fake().Con, std::string(" TEMPORAX:  2006 4 29, 45296\n") + " TEMPORAX:  2006 4 29, 45296\n" +
