@@ -26,6 +26,10 @@ Keys:
   exit    expected exit code (default 0)
   envout  variables expected in the top-level environment after the run,
           name -> value, or None for "absent"
+  session   on the host, the session file (TEMPORAX_DOSMEM) as it is before
+            the run; with envout or sessionout, the run has a session file
+            too, created by the program on first use when session is not given
+  sessionout  on the host, the session file's whole text after the run
   filesout  files expected after the run, name -> content
   host    a reason, when the case cannot run on the host
   dos     a reason, when the case cannot run on DOS

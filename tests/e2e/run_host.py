@@ -34,7 +34,9 @@ def run_case(binary, case):
             if session:
                 with open(session_path, "wb") as f:
                     f.write(table.latin1(session))
-            env["TEMPORAX_DOSMEM"] = session_path
+            # Named relative to the case's folder, where the program runs, so
+            # that a message naming the file is the same in every run.
+            env["TEMPORAX_DOSMEM"] = "session.dosmem"
         argv = [os.path.abspath(binary)] + [table.latin1(a) for a in case.argv]
         env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
         # Now is frozen (an absolute faketime date does not tick), so the
