@@ -1,9 +1,29 @@
-// Reading and writing one variable in an ancestor's environment block.
+// Reading and writing one variable in an ancestor's environment block, in
+// place: the block is found afresh by FindEnvBlock on every call, scanned once,
+// and never copied. Its entries are NAME=value, each ended by a zero byte, and
+// an empty entry (a second zero byte) ends the block.
 #pragma once
 
 #include <cstdint>
 
 #include "base/text.h"
+
+enum EnvStatus : uint8_t {
+    EnvOk = 0,         // done; also a read of a variable that is not there
+    EnvNoSegment = 1,  // the chain of parent links gave no PSP
+    EnvNotOwned = 2,   // the block belongs to another process; a read gives "$0"
+    EnvNoEnd = 3,      // no terminating empty entry within the block's size
+    EnvFull = 4,       // write only: the new entry does not fit
+};
+
+// Reads (write = false) the variable into value, or writes value as the
+// variable: an empty value removes it, a variable that exists is removed and
+// appended anew at the end. With EnvUpper on, the name is upper-cased (a to z)
+// first; names in the block are compared as they are stored.
+// Outcomes: EnvOk; EnvNoSegment, EnvNoEnd and EnvFull leave value untouched;
+// EnvNotOwned sets it to "$0" on a read. A failure changes nothing.
+// Stops: 201 for a level above 32767, and the stops of FindEnvBlock.
+EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value);
 
 // Reads the variable at EnvLevel. A failing read writes its status line on the
 // console and gives the value EnvAccess left ("$0" for a block owned by

@@ -1,17 +1,50 @@
-// Settings commands: not built yet, so each answers Bad option.
+// Settings commands: each changes one field of Settings and nothing else. A
+// number outside the field's range stops the run with 201 before the field
+// changes; a text that is no number stops it with " Bad number" (NumArg).
+#include "base/checked.h"
+#include "base/settings.h"
+#include "interp/arguments.h"
 #include "interp/commands.h"
-#include "interp/program.h"
+#include "platform/dos_services.h"
 
-void CmdBase10(TextView) { BadOption('#'); }
-void CmdBase16(TextView) { BadOption('$'); }
-void CmdZoneNames(TextView) { BadOption('&'); }
-void CmdRandomRange(TextView) { BadOption(':'); }
-void CmdSummerVariant(TextView) { BadOption('A'); }
-void CmdCopyFrom(TextView) { BadOption('B'); }
-void CmdFormFlags(TextView) { BadOption('F'); }
-void CmdEnvLevel(TextView) { BadOption('G'); }
-void CmdSepDateTime(TextView) { BadOption('I'); }
-void CmdSepDate(TextView) { BadOption('J'); }
-void CmdSepTime(TextView) { BadOption('K'); }
-void CmdCopyLen(TextView) { BadOption('L'); }
-void CmdTrace(TextView) { BadOption('X'); }
+namespace {
+
+// Odd numbers, negative ones included, switch on.
+bool LowestBit(int32_t n) { return (static_cast<uint32_t>(n) & 1u) != 0; }
+
+}  // namespace
+
+void CmdBase10(TextView) { Settings.Base = 10; }
+
+void CmdBase16(TextView arg) { Settings.Base = arg == TextView("$") ? 36 : 16; }
+
+void CmdZoneNames(TextView arg) { Settings.ZoneNames.Assign(arg.First(Settings.ZoneNames.Capacity)); }
+
+void CmdRandomRange(TextView arg) {
+    // ":" and "::" ask what the range is for, and are answered as such.
+    if (arg.Empty() || arg[0] == ':') {
+        Text<4> line("??");
+        line.Append(LineEnd());
+        StdOutWrite(line);
+        return;
+    }
+    Settings.RandomRange = CheckedRange<uint16_t>(NumArg(arg), "RandomRange");
+}
+
+void CmdSummerVariant(TextView arg) { Settings.SummerVariant = LowestBit(NumArg(arg)); }
+
+void CmdCopyFrom(TextView arg) { Settings.CopyFrom = CheckedRange<uint8_t>(NumArg(arg), "CopyFrom"); }
+
+void CmdFormFlags(TextView arg) { Settings.FormFlags = CheckedRange<uint16_t>(NumArg(arg), "FormFlags"); }
+
+void CmdEnvLevel(TextView arg) { Settings.EnvLevel = CheckedRange<int16_t>(NumArg(arg), "EnvLevel"); }
+
+void CmdSepDateTime(TextView arg) { SepArg(arg, Settings.SepDateTime); }
+
+void CmdSepDate(TextView arg) { SepArg(arg, Settings.SepDate); }
+
+void CmdSepTime(TextView arg) { SepArg(arg, Settings.SepTime); }
+
+void CmdCopyLen(TextView arg) { Settings.CopyLen = CheckedRange<uint8_t>(NumArg(arg), "CopyLen"); }
+
+void CmdTrace(TextView arg) { Settings.Trace = LowestBit(NumArg(arg)); }

@@ -26,6 +26,10 @@ Keys:
   exit    expected exit code (default 0)
   envout  variables expected in the top-level environment after the run,
           name -> value, or None for "absent"
+  session   on the host, the session file (TEMPORAX_DOSMEM) as it is before
+            the run; with envout or sessionout, the run has a session file
+            too, created by the program on first use when session is not given
+  sessionout  on the host, the session file's whole text after the run
   filesout  files expected after the run, name -> content
   stamps  file modification times to set before the run, name -> local
           "YYYY-MM-DD HH:MM:SS" (set with touch -d in the case's time zone)

@@ -47,11 +47,14 @@ def run_case(binary, case):
             if session:
                 with open(session_path, "wb") as f:
                     f.write(table.latin1(session))
-            env["TEMPORAX_DOSMEM"] = session_path
+            # Named relative to the case's folder, where the program runs, so
+            # that a message naming the file is the same in every run.
+            env["TEMPORAX_DOSMEM"] = "session.dosmem"
         argv = [os.path.abspath(binary)] + [table.latin1(a) for a in case.argv]
         env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
-        # Now is frozen (an absolute date given with -f does not tick), so the
-        # hundredths are 0 and every run of a case sees the same moment.
+        # Now is frozen: with -f an absolute faketime date does not tick (without
+        # it the wrapper turns the date into an offset and the clock runs on), so
+        # the hundredths are 0 and every run of a case sees the same moment.
         proc = subprocess.run(
             prefix + [b"faketime", b"-f", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
             input=table.latin1(case.get("stdin", "")),

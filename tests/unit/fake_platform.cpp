@@ -25,6 +25,15 @@ std::string Str(TextView v) { return std::string(v.data, v.size); }
 
 FakeState& Fake() { return state; }
 
+TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topParagraphs,
+                           const std::vector<std::string>& own, uint16_t ownParagraphs) {
+    DosLayout layout = FakeLayout();
+    TwoProcesses p = BuildTwoProcesses(layout, DosLayout::EnvBytes(top), topParagraphs, DosLayout::EnvBytes(own),
+                                       ownParagraphs);
+    state.Psp = p.OwnPsp;
+    return p;
+}
+
 void ResetFake() {
     state = FakeState{};
     Settings = SettingsRecord{};

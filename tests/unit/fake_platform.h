@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
+#include "platform/host/dos_layout.h"
 
 struct FakeHalt {
     uint8_t Code;
@@ -55,6 +56,14 @@ FakeState& Fake();
 // A fresh platform and a fresh run: every piece of run state back to its value
 // at program start, and the calendar table filled.
 void ResetFake();
+
+// A DOS layout over the fake's memory (valid until the next ResetFake).
+inline DosLayout FakeLayout() { return DosLayout(Fake().Memory.data()); }
+
+// The two processes of a run, the top-level interpreter and the program (whose
+// PSP becomes the fake's own PSP), with these entries in their blocks.
+TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topParagraphs = 16,
+                           const std::vector<std::string>& own = {}, uint16_t ownParagraphs = 16);
 
 // Runs fn and returns the exit code it stopped with, or -1 when it returned.
 template <typename Fn>

@@ -1,0 +1,233 @@
+// The host's emulated DOS memory with its session file, end to end inside one
+// process: each run is a death-test child (the host ends every run through
+// _exit), with a clean process environment and the session file in a fresh
+// folder; the parent then reads what the run left in the file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "base/run_error.h"
+#include "envblock/env_access.h"
+#include "interp/program.h"
+#include "platform/dos_services.h"
+#include "platform/host/dosmem.h"
+#include "platform/host/host.h"
+#include "platform/host/session_file.h"
+
+// What main.cpp provides to the host platform, which this test replaces.
+int HostArgc = 0;
+char** HostArgv = nullptr;
+uint8_t ParamCount() { return 0; }
+void ParamStr(uint8_t, Text<255>& out) { out.Clear(); }
+
+namespace {
+
+using namespace std::string_literals;
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/temporax-session-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { (void)!system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    // In the child: the run's environment is exactly these entries and the
+    // session file s.dosmem in the test's folder.
+    void StartRun(const char* sessionPath = "s.dosmem") const {
+        if (chdir(dir_.c_str()) != 0) _exit(90);
+        // Run-time error lines would go to the test's own output.
+        int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(90);
+        clearenv();
+        setenv("A", "1", 1);
+        setenv("TEMPORAX_DOSMEM", sessionPath, 1);
+    }
+    std::string FileText() const {
+        std::ifstream f(dir_ + "/s.dosmem", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void SetFileText(const std::string& text) const { std::ofstream(dir_ + "/s.dosmem", std::ios::binary) << text; }
+
+    std::string dir_;
+};
+
+const std::string Header =
+    "temporax-session 1\n"
+    "# The DOS session of temporax (TEMPORAX_DOSMEM): the top-level command\n"
+    "# interpreter's environment block, one entry a line. In an entry \\\\ is a\n"
+    "# backslash and \\xHH the byte HH; a space at either end is written \\x20.\n";
+
+void WriteVar(uint16_t level, TextView name, TextView value) {
+    Text<255> v(value);
+    if (EnvAccess(level, true, name, v) != EnvOk) _exit(91);
+}
+
+bool ReadsAs(TextView name, TextView want) {
+    Text<255> v;
+    GetEnvVar(name, v);
+    return v.View() == want;
+}
+
+TEST_F(Session, AWriteIsSavedWhenALaterWordFailsAndReadByTheNextRun) {
+    EXPECT_EXIT(
+        {
+            StartRun();
+            WriteVar(8, "v1", " hello\\\x01 ");
+            DoCommand("%");  // Bad option: the run ends with exit code 3
+        },
+        ::testing::ExitedWithCode(3), "% = Bad option");
+    // The process environment (A, TEMPORAX_DOSMEM: 30 bytes with the
+    // terminator) and 1 KiB to spare, in whole paragraphs: 1056 bytes.
+    // A space inside an entry stands as it is; one at its end is escaped.
+    const std::string saved = Header +
+                              "dos 5.00\n"
+                              "capacity 1056\n"
+                              "entry A=1\n"
+                              "entry TEMPORAX_DOSMEM=s.dosmem\n"
+                              "entry V1= hello\\\\\\x01\\x20\n";
+    EXPECT_EQ(FileText(), saved);
+
+    EXPECT_EXIT(
+        {
+            StartRun();
+            Halt(ReadsAs("V1", " hello\\\x01 ") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // A run that wrote nothing leaves the file as it was.
+    EXPECT_EQ(FileText(), saved);
+}
+
+TEST_F(Session, EveryWayOutSaves) {
+    SetFileText("temporax-session 1\ndos 3.30\ncapacity 32\nentry B=2\n");
+    EXPECT_EXIT(
+        {
+            StartRun();
+            WriteVar(8, "C", "3");
+            RunError(ErrRange, "Test");
+        },
+        ::testing::ExitedWithCode(201), "");
+    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nentry B=2\nentry C=3\n");
+
+    EXPECT_EXIT(
+        {
+            StartRun();
+            WriteVar(8, "B", "");
+            ShowBanner();
+        },
+        ::testing::ExitedWithCode(0), "TEMPORAX 16-bit");
+    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nentry C=3\n");
+
+    // The version of the session is the one the run sees.
+    EXPECT_EXIT(
+        {
+            StartRun();
+            DosVersion v = GetDosVersion();
+            Halt(v.Major == 3 && v.Minor == 30 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Session, TheProgramsOwnBlockIsACopyThatLevelZeroWrites) {
+    EXPECT_EXIT(
+        {
+            StartRun();
+            Text<255> v;
+            OwnEnvVar("a", v);
+            if (!(v.View() == TextView("1"))) Halt(1);
+            WriteVar(0, "own", "x");
+            WriteVar(0, "A", "");
+            OwnEnvVar("Own", v);
+            if (!(v.View() == TextView("x"))) Halt(2);
+            OwnEnvVar("A", v);
+            if (!v.Empty()) Halt(3);
+            std::vector<std::string> env = HostOwnEnvironment();
+            if (env != std::vector<std::string>{"TEMPORAX_DOSMEM=s.dosmem", "OWN=x"}) Halt(4);
+            // The top-level block did not change.
+            Halt(ReadsAs("A", "1") && ReadsAs("OWN", "") ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Level 0 is not the session: the file holds the top-level block only.
+    EXPECT_EQ(FileText().find("OWN"), std::string::npos);
+}
+
+TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
+    EXPECT_EXIT(
+        {
+            StartRun("no-such-folder/s.dosmem");
+            WriteVar(8, "C", "3");
+            Halt(0);
+        },
+        ::testing::ExitedWithCode(SessionFileExitCode),
+        "^ TEMPORAX: cannot save the session file no-such-folder/s.dosmem: No such file or directory\n$");
+}
+
+TEST_F(Session, ADamagedSessionIsRefusedAndKept) {
+    const std::string damaged = "temporax-session 1\ndos 5.00\ncapacity 64\nentry \\x00\n";
+    SetFileText(damaged);
+    EXPECT_EXIT(
+        {
+            StartRun();
+            Text<255> v;
+            GetEnvVar("A", v);
+            Halt(0);
+        },
+        ::testing::ExitedWithCode(SessionFileExitCode),
+        "the session file s.dosmem is damaged \\(line 4: a zero byte cannot stand in an entry\\)");
+    EXPECT_EQ(FileText(), damaged);
+}
+
+TEST(SessionFormat, EveryByteButZeroSurvivesTheRoundTrip) {
+    SessionState st;
+    st.DosMajor = 3;
+    st.DosMinor = 25;
+    st.Capacity = 32768;
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    st.Entries = {all, " lead", "trail ", " ", "\\x41", "=", "PATH=C:\\DOS;C:\\BIN", "#not a remark"};
+    std::string text = FormatSession(st);
+    // Only printable ASCII and line ends reach the file.
+    for (char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+    SessionState back;
+    std::string error;
+    ASSERT_TRUE(ParseSession(text, back, error)) << error;
+    EXPECT_EQ(back, st);
+}
+
+TEST(SessionFormat, DamagedTextsNameTheirLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "line 1: the file is empty"},
+        {"temporax-session 2\n", "line 1: not a session file"},
+        {"temporax-session 1\ncapacity 16\n", "line 2: no \"dos\" line"},
+        {"temporax-session 1\ndos 5.00\n", "line 2: no \"capacity\" line"},
+        {"temporax-session 1\ndos 5.0\ncapacity 16\n", "line 2: the DOS version"},
+        {"temporax-session 1\ndos 256.00\ncapacity 16\n", "line 2: the DOS version"},
+        {"temporax-session 1\ndos 5.00\ndos 5.00\n", "line 3: a second \"dos\" line"},
+        {"temporax-session 1\ndos 5.00\ncapacity 32784\n", "line 3: the capacity"},
+        {"temporax-session 1\ndos 5.00\ncapacity 0\n", "line 3: the capacity"},
+        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry \n", "line 4: an entry cannot be empty"},
+        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry A\\x4\n", "line 4: a backslash"},
+        {"temporax-session 1\ndos 5.00\ncapacity 16\n entry A=1\n", "line 4: not a"},
+        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry A=1234567890123\n", "line 4: the entries take 17"},
+    };
+    for (const auto& [text, want] : cases) {
+        SessionState st;
+        std::string error;
+        EXPECT_FALSE(ParseSession(text, st, error)) << text;
+        EXPECT_EQ(error.rfind(want, 0), 0u) << text << " gave " << error;
+    }
+    // 14 bytes of entry, its zero byte and the terminator fill 16 exactly.
+    SessionState st;
+    std::string error;
+    EXPECT_TRUE(ParseSession("temporax-session 1\ndos 5.00\ncapacity 16\nentry A=123456789012", st, error)) << error;
+}
+
+}  // namespace
