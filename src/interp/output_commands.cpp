@@ -1,13 +1,134 @@
-// Output commands: not built yet, so each answers Bad option.
-#include "interp/commands.h"
-#include "interp/program.h"
+// Output commands: the formatted moment, or free text, onto standard output or
+// into an ancestor's environment; the pause; running a variable's text as a
+// command line. Each builds its whole text before writing any of it, so that a
+// stop in FormatMoment leaves nothing half written.
+#include "interp/output_commands.h"
 
-void CmdSetLine(TextView) { BadOption('P'); }
-void CmdAtSetLine(TextView) { BadOption('Q'); }
-void CmdPrefixLine(TextView) { BadOption('R'); }
-void CmdEnvWriteReport(TextView) { BadOption('E'); }
-void CmdEnvWrite(TextView) { BadOption('V'); }
-void CmdText(TextView) { BadOption('\''); }
-void CmdSpaces(TextView) { BadOption('*'); }
-void CmdPause(TextView) { BadOption(PoundChar); }
-void CmdRun(TextView) { BadOption('!'); }
+#include "base/checked.h"
+#include "base/messages.h"
+#include "base/settings.h"
+#include "envblock/env_access.h"
+#include "interp/arguments.h"
+#include "interp/commands.h"
+#include "platform/dos_services.h"
+#include "text/format.h"
+
+bool QuoteOpen = false;
+
+namespace {
+
+void WriteAssignment(TextView set, TextView name) {
+    FormatText moment = FormatMoment();
+    Text<255> line(set);
+    line.Append(name);
+    line.Append('=');
+    line.Append(moment);
+    line.Append(LineEnd());
+    StdOutWrite(line);
+}
+
+// The environment commands work at EnvLevel, which must not be negative.
+uint16_t AncestorLevel(const char* where) { return CheckedRange<uint16_t>(Settings.EnvLevel, where); }
+
+void StatusText(Text<255>& text, EnvStatus status) {
+    text.Append("Environ Status = ");
+    AppendDecimal(text, status);
+}
+
+void WriteToEnvironment(TextView name, bool alwaysReport) {
+    FormatText moment = FormatMoment();
+    uint16_t level = AncestorLevel("CmdEnvWrite");
+    Text<255> value(moment);
+    EnvStatus status = EnvAccess(level, true, name, value);
+    if (!alwaysReport && status == EnvOk) return;
+    Text<255> text;
+    StatusText(text, status);
+    text.Append(status == EnvOk ? " OK=TRUE " : " OK=FALSE ");
+    text.Append(name);
+    text.Append('=');
+    text.Append(moment);
+    ConMessage(text);
+}
+
+}  // namespace
+
+void CmdSetLine(TextView arg) { WriteAssignment("SET ", arg); }
+
+void CmdAtSetLine(TextView arg) { WriteAssignment("@SET ", arg); }
+
+void CmdPrefixLine(TextView arg) {
+    Text<255> own;
+    OwnEnvVar(arg, own);
+    Text<255> line(own.View().First(80));
+    // "£" stands for "=" in a prefix, which a SET command could not store.
+    for (uint8_t i = 0; i < line.Size(); ++i) {
+        if (line[i] == PoundChar) {
+            line.Set(i, '=');
+            break;
+        }
+    }
+    line.Append(FormatMoment());
+    if (QuoteOpen) line.Append('"');
+    QuoteOpen = false;
+    line.Append(LineEnd());
+    StdOutWrite(line);
+}
+
+void CmdEnvWriteReport(TextView arg) { WriteToEnvironment(arg, true); }
+
+void CmdEnvWrite(TextView arg) { WriteToEnvironment(arg, false); }
+
+void CmdText(TextView arg) { StdOutWrite(arg); }
+
+void CmdSpaces(TextView arg) {
+    if (arg == TextView("*")) {
+        StdOutWrite("\"");
+        QuoteOpen = !QuoteOpen;
+        return;
+    }
+    int32_t count = arg.Empty() ? 1 : NumArg(arg);
+    constexpr TextView Blanks{"                                "};
+    while (count > 0) {
+        uint8_t n = count < Blanks.size ? static_cast<uint8_t>(count) : Blanks.size;
+        StdOutWrite(Blanks.First(n));
+        count -= n;
+    }
+}
+
+void CmdPause(TextView) {
+    Text<20> prompt(MessagePrefix);
+    prompt.Append(PoundChar);
+    prompt.Append(" ? ");
+    ConWrite(prompt);
+    // One line, up to and with its line feed; at the end of input, at once.
+    char c = 0;
+    while (c != '\n') {
+        ReadResult r = ReadFile(StdInHandle, &c, 1);
+        if (r.Error != 0 || r.Count == 0) break;
+    }
+}
+
+void CmdRun(TextView arg) {
+    uint16_t level = AncestorLevel("CmdRun");
+    Text<255> line;
+    EnvStatus status = EnvAccess(level, false, arg, line);
+    if (status != EnvOk) {
+        Text<255> text("\t");
+        StatusText(text, status);
+        text.Append(", OK=FALSE");
+        ConLine(text);
+        Text<40> failed("Environment read failed");
+        failed.Append(LineEnd());
+        StdOutWrite(failed);
+        Halt(11);
+    }
+    // What the program wrote so far comes before what the child writes.
+    StdOutFlush();
+    SwapVectors();
+    Text<255> comspec;
+    OwnEnvVar("COMSPEC", comspec);
+    Text<126> tail(" /C ");
+    tail.Append(line);
+    RunProgram(comspec.View().First(79), tail);
+    SwapVectors();
+}

@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "interp/output_commands.h"
 #include "moment/file_stamp.h"
 #include "moment/moment.h"
 #include "moment/summer.h"
@@ -41,6 +42,7 @@ void ResetFake() {
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
     LastFile.Clear();
+    QuoteOpen = false;
     SummerOn = 0;
     NumWidth = 10;
     CalendarInit();
