@@ -185,12 +185,13 @@ def prepare_case(case, folder):
         for name, value in (case.get("env") or {}).items():
             f.write(table.latin1(name) + b"=" + table.latin1(value) + b"\0")
     dos_name = os.path.basename(folder).encode()
-    lines = [b"cd \\" + dos_name, b"\\TXTOOL.COM R \\ENV0.BIN VARS", b"\\TXTOOL.COM N " + now_args(case)]
+    # The screen is cleared first, so that a complaint of the tool's shows
+    # up in the case's console text.
+    lines = [b"cd \\" + dos_name, b"cls", b"\\TXTOOL.COM R \\ENV0.BIN VARS", b"\\TXTOOL.COM N " + now_args(case)]
     version = case.get("dosver")
     if version:
         major, minor = version.split(".")
         lines.append(b"ver set %d %d" % (int(major), int(minor)))
-    lines.append(b"cls")
     batch = case.get("batch")
     if batch is not None:
         # Batch lines of the case itself, each with the case's standard input
@@ -338,6 +339,9 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
     ap.add_argument("paths", nargs="+", help="case files or folders of case files")
     args = ap.parse_args()
+    if shutil.which(args.dosbox) is None:
+        print(f"{args.dosbox} is not installed (scripts/install-deps.sh installs it)")
+        return 1
 
     work = tempfile.mkdtemp(prefix="temporax-dosbox-")
     try:
@@ -358,7 +362,10 @@ def main():
                     used = [k for k in HOST_ONLY_KEYS if k in case.values]
                     if used:
                         raise TableError(f"{', '.join(used)} exists only on the host")
-                    batch += [b"rem " + case.where().encode("ascii", "replace")] + prepare_case(case, folder)
+                    # The remark keeps letters and digits only: DOSBox redirects
+                    # and expands even on a rem line.
+                    remark = re.sub(r"[^A-Za-z0-9 ]", " ", case.where()).encode()
+                    batch += [b"rem " + remark] + prepare_case(case, folder)
                 except TableError as e:
                     errors += 1
                     print(f"ERROR {case.where()}: {e}; mark the case dos = \"reason\"")
@@ -372,7 +379,8 @@ def main():
         with open(conf, "w") as f:
             f.write(DOSBOX_CONF.format(work=work))
 
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
+        # DOSBox shows host files' times in its own local time: the table's zone.
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work, TZ=table.DEFAULT_TZ)
         limit = 60 + 2 * len(runs)
         started = time.monotonic()
         with open(os.path.join(work, "dosbox.log"), "wb") as log:
