@@ -7,9 +7,10 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Command files nest eight deep, each level with a few line-sized texts on
-   the stack; 8 KiB leaves ample room. */
-StackSize = 0x2000;
+/* Command files nest eight deep, each level about 450 bytes of frames
+   (a line of 255 characters among them), under the frames of the commands
+   themselves: 16 KiB leaves ample room, and memory is not short. */
+StackSize = 0x4000;
 
 SECTIONS
 {

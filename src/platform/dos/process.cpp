@@ -163,6 +163,8 @@ void RunProgram(TextView path, TextView tail) {
     uint16_t seg = OwnSegment();
     // Environment 0: the child gets a copy of the program's own.
     uint16_t block[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
+    // What the program wrote so far comes before what the child writes.
+    StdOutFlush();
     // The child's result is not examined.
     DosExec(pathZ, block);
 }
