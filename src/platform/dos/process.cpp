@@ -137,6 +137,8 @@ DosExec:
     sti
     popw %es
     popw %ds
+    # The compiled code counts on a clear direction flag.
+    cld
     jc 1f
     xorw %ax, %ax
 1:  movzwl %ax, %eax

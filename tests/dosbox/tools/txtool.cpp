@@ -508,6 +508,8 @@ ToolExec:
     sti
     popw %es
     popw %ds
+    # The compiled code counts on a clear direction flag.
+    cld
     jc 1f
     xorw %ax, %ax
 1:  movzwl %ax, %eax
