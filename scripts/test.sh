@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every test: installs what the tests need, then builds and runs the unit and
 # end-to-end tests twice, plainly and under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Each build also compiles the core with the DOS
-# code generation flags.
+# UndefinedBehaviorSanitizer. Each build also builds TEMPORAX.COM, and its
+# CTest test dosbox runs the end-to-end table against it in DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -39,6 +39,17 @@ Keys:
           tests run as root (file permissions mean nothing to root)
   host    a reason, when the case cannot run on the host
   dos     a reason, when the case cannot run on DOS
+
+Keys of the DOS run only (tests/dosbox/run_dosbox.py):
+  batch     batch-file lines run in place of the program's own line (a line
+            that begins "TEMPORAX " runs the program); each line gets the
+            case's standard input and appends to the standard output checked
+  dosver    the DOS version DOSBox reports for the case, "3.20"
+  stampset  the stamps the run passed to set a file's stamp, in order, as
+            "YYYY-MM-DD HH:MM:SS" (DOSBox ignores the set itself)
+  pending   a reason, when the case waits for a command not built yet: it
+            runs and is reported, its failure fails nothing, and once it
+            passes the run fails until the mark is removed
 """
 
 import re
@@ -50,6 +61,7 @@ KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser",
+    "batch", "dosver", "stampset", "pending",
 }
 
 

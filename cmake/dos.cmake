@@ -1,0 +1,49 @@
+# TEMPORAX.COM: the core (compiled by temporax_core_m16 with the DOS code
+# generation flags) and platform/dos/, linked by the project's own linker
+# script into a tiny-model .COM. Neither libgcc nor a C library is linked:
+# the helpers the compiler emits are in platform/dos/compiler_support.cpp.
+
+file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
+
+add_library(temporax_dos_platform OBJECT ${DOS_PLATFORM_SOURCES})
+target_include_directories(temporax_dos_platform PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(temporax_dos_platform SYSTEM PRIVATE ${DOS_STUBS_DIR})
+set_target_properties(temporax_dos_platform PROPERTIES COMPILE_OPTIONS "")
+target_compile_options(temporax_dos_platform PRIVATE ${DOS_CXX_FLAGS} ${TEMPORAX_WARNINGS})
+# The memory helpers must stay loops, not calls to themselves.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/dos/compiler_support.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+
+find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+# Links a .COM from object libraries: temporax_dos_com(<target> <file.COM>
+# <object libraries>...). The link map is kept next to it.
+function(temporax_dos_com target com_name)
+  set(objects "")
+  foreach(lib ${ARGN})
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  set(elf ${CMAKE_CURRENT_BINARY_DIR}/${target}.elf)
+  set(com ${CMAKE_CURRENT_BINARY_DIR}/${com_name})
+  add_custom_command(
+    OUTPUT ${com}
+    COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_LINKER_SCRIPT}
+            -Map=${target}.map -o ${elf} ${objects}
+    COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${com}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
+    DEPENDS ${ARGN} ${objects} ${DOS_LINKER_SCRIPT}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${com})
+endfunction()
+
+temporax_dos_com(temporax_com TEMPORAX.COM temporax_core_m16 temporax_dos_platform)
+set(TEMPORAX_COM ${CMAKE_BINARY_DIR}/TEMPORAX.COM)
+
+if(TEMPORAX_TESTS)
+  enable_testing()
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dosbox ${CMAKE_BINARY_DIR}/dosbox)
+endif()

@@ -1,0 +1,43 @@
+// The few C library functions the compiler emits calls to on its own (for
+// struct copies and array fills); nothing else of a C library is linked.
+// Each is written as a plain loop the compiler must not turn back into a call
+// to itself: this file is built with -fno-tree-loop-distribute-patterns.
+#include <cstddef>
+
+extern "C" {
+
+void* memcpy(void* dest, const void* src, size_t n) {
+    auto* d = static_cast<unsigned char*>(dest);
+    auto* s = static_cast<const unsigned char*>(src);
+    while (n--) *d++ = *s++;
+    return dest;
+}
+
+void* memmove(void* dest, const void* src, size_t n) {
+    auto* d = static_cast<unsigned char*>(dest);
+    auto* s = static_cast<const unsigned char*>(src);
+    if (d < s) {
+        while (n--) *d++ = *s++;
+    } else {
+        d += n;
+        s += n;
+        while (n--) *--d = *--s;
+    }
+    return dest;
+}
+
+void* memset(void* dest, int value, size_t n) {
+    auto* d = static_cast<unsigned char*>(dest);
+    while (n--) *d++ = static_cast<unsigned char>(value);
+    return dest;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+    auto* p = static_cast<const unsigned char*>(a);
+    auto* q = static_cast<const unsigned char*>(b);
+    for (; n--; ++p, ++q)
+        if (*p != *q) return *p < *q ? -1 : 1;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+// Files through DOS handles: open (3Dh), close (3Eh), read (3Fh) and the
+// time stamp (5700h get, 5701h set). Errors are DOS's own numbers.
+#include "platform/dos/dos_call.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+// A DOS path is NUL-terminated; 79 characters is the longest a caller
+// passes (LastFile holds 80, the command file name 79).
+struct AsciiZ {
+    char Z[81];
+    explicit AsciiZ(TextView name) {
+        uint8_t n = name.size < 80 ? name.size : 80;
+        for (uint8_t i = 0; i < n; ++i) Z[i] = name.data[i];
+        Z[n] = '\0';
+    }
+};
+
+}  // namespace
+
+OpenResult OpenFile(TextView name, OpenMode mode) {
+    AsciiZ path(name);
+    DosRegs r;
+    r.ax = static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode));
+    r.dx = Offset(path.Z);
+    if (DosCall(r)) return OpenResult{0, r.ax};
+    return OpenResult{r.ax, 0};
+}
+
+uint16_t CloseFile(Handle file) {
+    DosRegs r;
+    r.ax = 0x3E00;
+    r.bx = file;
+    return DosCall(r) ? r.ax : 0;
+}
+
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
+    DosRegs r;
+    r.ax = 0x3F00;
+    r.bx = file;
+    r.cx = size;
+    r.dx = Offset(buffer);
+    if (DosCall(r)) return ReadResult{0, r.ax};
+    return ReadResult{r.ax, 0};
+}
+
+StampResult GetFileStamp(Handle file) {
+    DosRegs r;
+    r.ax = 0x5700;
+    r.bx = file;
+    if (DosCall(r)) return StampResult{0, r.ax};
+    // DX the date, CX the time.
+    return StampResult{(static_cast<uint32_t>(r.dx) << 16) | r.cx, 0};
+}
+
+uint16_t SetFileStamp(Handle file, uint32_t stamp) {
+    DosRegs r;
+    r.ax = 0x5701;
+    r.bx = file;
+    r.cx = static_cast<uint16_t>(stamp);
+    r.dx = static_cast<uint16_t>(stamp >> 16);
+    return DosCall(r) ? r.ax : 0;
+}
