@@ -24,6 +24,15 @@ int DigitValueOf(char c) {
 
 bool Has(uint16_t flag) { return (Settings.FormFlags & flag) != 0; }
 
+// The date of a day number read or converted from the text. Beyond the span of
+// the calendar no date can show it, and MJDToYMD would hand back a meaningless
+// one as if it were valid: a Julian Day Number of 99999999 would read as a day
+// in 6934. So such a day number is refused like any field out of its range.
+void SetDateOf(int32_t mjd) {
+    if (mjd < FirstDayNumber || mjd > LastDayNumber) RunError(ErrRange, "GetDT");
+    MJDToYMD(mjd, WorkMoment.Year, WorkMoment.Month, WorkMoment.Day);
+}
+
 // Stores one completed run of digits as its field; may move the counter on.
 void StoreField(uint8_t& field, int32_t value) {
     Moment& m = WorkMoment;
@@ -32,7 +41,7 @@ void StoreField(uint8_t& field, int32_t value) {
         if (Has(FormUnix))
             m.Seconds = value;
         else if (Has(FormDayNumber))
-            MJDToYMD(value - JulianDayOffset, m.Year, m.Month, m.Day);
+            SetDateOf(value - JulianDayOffset);  // value >= 0: no overflow
         else if (Has(FormRandom))
             RandomSeed = static_cast<uint32_t>(value);
         else if (Has(FormDayMonthYear))
@@ -112,7 +121,8 @@ void GetDT(TextView text) {
     }
 
     Moment& m = WorkMoment;
-    if (Has(FormIsoWeek)) MJDToYMD(ISOWeekToMJD(m.Year, m.Month, m.Day), m.Year, m.Month, m.Day);
-    if (Has(FormTaxWeek)) MJDToYMD(TaxWeekToMJD(m.Year, m.Month, m.Day), m.Year, m.Month, m.Day);
-    if (Has(FormTaxMonth)) MJDToYMD(TaxMonthToMJD(m.Year, m.Month, m.Day), m.Year, m.Month, m.Day);
+    // Each on the result of the one before, ISO week first.
+    if (Has(FormIsoWeek)) SetDateOf(ISOWeekToMJD(m.Year, m.Month, m.Day));
+    if (Has(FormTaxWeek)) SetDateOf(TaxWeekToMJD(m.Year, m.Month, m.Day));
+    if (Has(FormTaxMonth)) SetDateOf(TaxMonthToMJD(m.Year, m.Month, m.Day));
 }

@@ -15,7 +15,8 @@
 //   a seventh field (a fourth time field under FormTimeOnly): " TEMPORAX: too
 //     many fields", exit code 4, the fields before it stored;
 //   a field beyond 2147483647, or seconds that overflow: run-time error 215;
-//   a year beyond 32767, a month or day beyond 255: run-time error 201;
+//   a year beyond 32767, a month or day beyond 255, or a day number (read, or
+//     from a week or tax date) beyond 32767-12-31: run-time error 201;
 //   a % in the text: a warning line only.
 void GetDT(TextView text);
 

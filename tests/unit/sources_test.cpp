@@ -115,4 +115,20 @@ TEST_F(Sources, EmptyNameWithNothingRememberedIsStandardInput) {
     EXPECT_TRUE(Fake().Opened.empty());
 }
 
+TEST_F(Sources, EmptyNameWithNothingRememberedUsesRedirectedStandardInput) {
+    // Standard input redirected from a file: handle 0 is that file.
+    Fake().Files["IN.DAT"].Stamp = 0x349D645Cu;
+    Fake().Handles[StdInHandle] = {"IN.DAT", 0};
+    WorkMoment.Day = 1;
+    DoCommand("O");
+    ExpectMoment(2006, 4, 29, 45296);
+    // "O*" sets its stamp; the handle is never closed and nothing is opened.
+    WorkMoment = Moment{2010, 1, 2, 0, 3};
+    DoCommand("O*");
+    EXPECT_EQ(Fake().Files["IN.DAT"].Stamp, (30u << 25) | (1u << 21) | (2u << 16) | 1u);
+    EXPECT_EQ(Fake().Handles.count(StdInHandle), 1u);
+    EXPECT_TRUE(Fake().Opened.empty());
+    EXPECT_TRUE(LastFile.Empty());
+}
+
 }  // namespace
