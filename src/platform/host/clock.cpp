@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/dos_services.h"
+#include "platform/host/host.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ struct LocalNow {
 };
 
 LocalNow ReadLocal() {
+    HostCheckBreak();
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     LocalNow now;

@@ -51,6 +51,7 @@ void Append(TextView text) {
 uint16_t OpenCon() { return 0; }
 
 void ConWrite(TextView text) {
+    HostCheckBreak();
     // The console is a message channel: a failure to show a message has nowhere
     // to be reported.
     (void)WriteAll(STDERR_FILENO, text.data, text.size);
@@ -59,6 +60,7 @@ void ConWrite(TextView text) {
 void CloseCon() {}
 
 void StdOutWrite(TextView text) {
+    HostCheckBreak();
     if (OutBroken) RunError(ErrWrite, "StdOutWrite");
     Append(text);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos_services.h"
+#include "platform/host/host.h"
 
 namespace {
 
@@ -50,11 +51,12 @@ uint16_t DosError(int err, const char* path) {
 }  // namespace
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
+    HostCheckBreak();
     CName path(name);
     int fd;
     do {
         fd = open(path.Z, mode == OpenMode::Read ? O_RDONLY : O_RDWR);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && errno == EINTR && (HostCheckBreak(), true));
     if (fd < 0) return OpenResult{0, DosError(errno, path.Z)};
     // DOS cannot open a directory as a file.
     struct stat st;
@@ -73,6 +75,7 @@ uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     for (;;) {
+        HostCheckBreak();
         ssize_t n = read(file, buffer, size);
         if (n >= 0) return ReadResult{static_cast<uint16_t>(n), 0};
         if (errno == EINTR) continue;

@@ -5,6 +5,13 @@
 // memory saves its session file here.
 void HostBeforeExit();
 
+// A break (Ctrl-C) is noticed, as on DOS, at the next call of a platform
+// service, where the run can end in order (the session file saved) with exit
+// code 255. A second break before then ends the process at once.
+void HostCheckBreak();
+// Takes SIGINT for the break; main calls it first.
+void HostInstallBreak();
+
 // The process's command line, kept by main for ParamCount and ParamStr.
 extern int HostArgc;
 extern char** HostArgv;

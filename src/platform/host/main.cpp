@@ -1,7 +1,6 @@
 // The host program: keeps argv for the parameters, makes Ctrl-C end the run
 // with exit code 255 as on DOS, and hands over to the core.
 #include <csignal>
-#include <unistd.h>
 
 #include "interp/program.h"
 #include "platform/dos_services.h"
@@ -9,15 +8,6 @@
 
 int HostArgc = 0;
 char** HostArgv = nullptr;
-
-namespace {
-
-void OnBreak(int) {
-    // As a DOS break: nothing further is written; only async-signal-safe calls.
-    _exit(255);
-}
-
-}  // namespace
 
 // Each argv element is one parameter: the shell has already split and quoted.
 uint8_t ParamCount() { return static_cast<uint8_t>(HostArgc > 256 ? 255 : HostArgc - 1); }
@@ -30,10 +20,7 @@ void ParamStr(uint8_t i, Text<255>& out) {
 int main(int argc, char** argv) {
     HostArgc = argc;
     HostArgv = argv;
-    struct sigaction sa = {};
-    sa.sa_handler = OnBreak;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
+    HostInstallBreak();
     // A closed pipe on standard output must be a failed write (101), not a kill.
     signal(SIGPIPE, SIG_IGN);
     ProgramMain();

@@ -43,6 +43,3 @@ void RunProgram(TextView path, TextView tail) {
     }
     posix_spawnattr_destroy(&attr);
 }
-
-// No interrupt vectors to hand over on the host.
-void SwapVectors() {}
