@@ -376,7 +376,9 @@ def unchecked_dos_lines(path):
         pass
     bad = []
     for n, text in enumerate(lines, 1):
-        if n in inside or not text.startswith("  "):
+        # Examples stand at 2 to 4 spaces in the manual, in code blocks of 4
+        # in the README (whose list items continue at 2).
+        if n in inside or not re.match(r" {4}\S" if path == README else r" {2,4}\S", text):
             continue
         body = text.strip()
         if body.startswith("TEMPORAX 16-bit"):  # the banner, quoted
