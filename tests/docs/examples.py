@@ -433,7 +433,15 @@ def shell_examples():
             continue
         lines = read_lines(path)
         if path == MANPAGE:
-            found += [(path, n, c) for n, c in shell_sessions(lines, roff_unescape)]
+            # The page's examples stand between .EX and .EE, unindented.
+            shown, inside = [], False
+            for text in lines:
+                if text.startswith((".EX", ".EE")):
+                    inside = text.startswith(".EX")
+                    shown.append("")
+                else:
+                    shown.append(INDENT + text if inside else "")
+            found += [(path, n, c) for n, c in shell_sessions(shown, roff_unescape)]
         else:
             found += [(path, n, c) for n, c in shell_sessions(lines)]
     return found
