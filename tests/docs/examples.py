@@ -372,8 +372,6 @@ def unchecked_dos_lines(path):
     inside = set()
     for line, block in dos_sessions(lines):
         inside.update(range(line, line + len(block)))
-    for line, _ in shell_sessions(lines):
-        pass
     bad = []
     for n, text in enumerate(lines, 1):
         # Examples stand at 2 to 4 spaces in the manual, in code blocks of 4
