@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Holds TEMPORAX.TXT and temporax.1 to the program's own tables.
+
+    check_manual.py format    CR LF throughout, 80 columns, code page 437
+    check_manual.py names     every command character of the dispatcher,
+                              every FormFlags bit with its value, and every
+                              exit code the program can end with are in the
+                              manual's tables, and nothing else is
+    check_manual.py manpage   temporax.1 lists the commands of the manual
+"""
+
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+MANUAL = os.path.join(ROOT, "TEMPORAX.TXT")
+MANPAGE = os.path.join(ROOT, "temporax.1")
+SRC = os.path.join(ROOT, "src")
+
+# Printable ASCII, and the two code page 437 characters that are commands.
+ALLOWED_HIGH = {0xAA, 0x9C}
+
+
+def src(path):
+    return open(os.path.join(SRC, path), encoding="utf-8").read()
+
+
+def manual_lines():
+    return open(MANUAL, "rb").read().decode("latin-1").split("\r\n")
+
+
+def section(lines, number):
+    """The lines of a numbered section of the manual, heading excluded."""
+    start = next(i for i, t in enumerate(lines) if re.match(rf"{number}\. \S", t))
+    end = next((i for i in range(start + 1, len(lines)) if re.match(r"\d+\. \S", lines[i])
+                and lines[i + 1].startswith("===")), len(lines))
+    return lines[start + 2:end]
+
+
+def check_format():
+    problems = []
+    data = open(MANUAL, "rb").read()
+    if not data.endswith(b"\r\n"):
+        problems.append("the last line has no CR LF")
+    for n, line in enumerate(data.split(b"\r\n"), 1):
+        if b"\r" in line or b"\n" in line:
+            problems.append(f"line {n}: a CR or LF that is not part of a CR LF")
+        if len(line) > 80:
+            problems.append(f"line {n}: {len(line)} columns")
+        bad = [b for b in line if not (0x20 <= b < 0x7F or b in ALLOWED_HIGH)]
+        if bad:
+            problems.append(f"line {n}: bytes {bytes(bad)!r} outside printable ASCII and AAh, 9Ch")
+        if line != line.rstrip():
+            problems.append(f"line {n}: trailing spaces")
+    return problems
+
+
+def dispatch_characters():
+    """The command characters of the dispatcher, as Latin-1 characters."""
+    text = src("interp/dispatch.cpp")
+    named = dict(re.findall(r"constexpr char (\w+) = static_cast<char>\((0x[0-9A-Fa-f]+)\)",
+                            src("interp/commands.h")))
+    chars = set()
+    for literal in re.findall(r"case '(\\.|.)'", text):
+        chars.add(literal[-1] if literal.startswith("\\") else literal)
+    for name in re.findall(r"case ([A-Z]\w+):", text):
+        chars.add(chr(int(named[name], 16)))
+    return chars
+
+
+def index_characters(lines):
+    return {m.group(1) for t in section(lines, 15) for m in [re.match(r"  (\S)  {4}", t)] if m}
+
+
+def form_flags():
+    return {name: int(value, 16) for name, value in
+            re.findall(r"(Form\w+) = (0x[0-9A-Fa-f]+)", src("text/format.h"))}
+
+
+def exit_codes():
+    """Every exit code the program can end with: its own failures (Halt with
+    a number), the run-time errors, the host's session file, the break, and
+    the DOS error numbers of file operations that the manual names."""
+    codes = {0, 2, 3, 5, 255}
+    for root, _, files in os.walk(SRC):
+        for f in files:
+            if f.endswith((".cpp", ".h")):
+                text = open(os.path.join(root, f), encoding="utf-8").read()
+                codes |= {int(c) for c in re.findall(r"\bHalt\((\d+)\)", text)}
+                codes |= {int(c) for c in re.findall(r"\bErr\w+ = (\d+)", text)}
+                codes |= {int(c) for c in re.findall(r"ExitCode = (\d+)", text)}
+    # 100 (a failed read) is the DOS run-time library's code for a read past
+    # an error; no read of the program can fail so, as a failing stamp read
+    # gives the stamp 0 and a command file read ends the file.
+    codes.discard(100)
+    return codes
+
+
+def check_names():
+    problems = []
+    lines = manual_lines()
+    want = dispatch_characters()
+    have = index_characters(lines)
+    for c in sorted(want - have):
+        problems.append(f"command {c!r} is missing from the command index")
+    for c in sorted(have - want):
+        problems.append(f"the command index lists {c!r}, which the dispatcher does not know")
+    text = "\r\n".join(lines)
+    # Every command also has its entry in the sections of the commands.
+    body = "\r\n".join(section(lines, 2) + section(lines, 4) + section(lines, 5)
+                       + section(lines, 6) + section(lines, 7))
+    for c in sorted(want):
+        if not re.search(rf"(^|\r\n){re.escape(c)}\S*\s|\"{re.escape(c)}\"|word {re.escape(c)}", body):
+            problems.append(f"command {c!r} has no entry of its own")
+    table = {}
+    for t in section(lines, 8):
+        m = re.match(r"  +(\d+|-) +(\d+)  (Form\w+)", t)
+        if m:
+            table[m.group(3)] = int(m.group(2))
+    for name, value in form_flags().items():
+        if table.get(name) != value:
+            problems.append(f"{name} ({value}) is not in the FormFlags table with its value")
+        if text.count(name) < 2:
+            problems.append(f"{name} is not described")
+    rows = {int(m.group(1)) for t in section(lines, 12) for m in [re.match(r" {2,4}(\d+)   \S", t)] if m}
+    for code in sorted(exit_codes()):
+        if code not in rows:
+            problems.append(f"exit code {code} is not in the table of exit codes")
+    return problems
+
+
+def manpage_characters():
+    """The characters of the .TP entries of the page's COMMANDS section."""
+    glyphs = {"\\(aq": "'", "\\-": "-", "\\[no]": "\xaa", "\\[Po]": "\x9c"}
+    lines = open(MANPAGE, encoding="utf-8").read().split("\n")
+    start = lines.index(".SH COMMANDS")
+    end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith(".SH "))
+    chars = []
+    for k in range(start, end):
+        if lines[k] == ".TP" and re.match(r"\.BI? ", lines[k + 1]):
+            word = lines[k + 1].split(" ", 1)[1]
+            chars.append(next((c for roff, c in glyphs.items() if word.startswith(roff)), word[0]))
+    return chars
+
+
+def check_manpage():
+    problems = []
+    manual = index_characters(manual_lines())
+    page = manpage_characters()
+    for c in sorted(set(c for c in page if page.count(c) > 1)):
+        problems.append(f"temporax.1 lists {c!r} twice")
+    for c in sorted(manual - set(page)):
+        problems.append(f"temporax.1 does not list the command {c!r}")
+    for c in sorted(set(page) - manual):
+        problems.append(f"temporax.1 lists {c!r}, which the manual does not")
+    return problems
+
+
+def main():
+    action = sys.argv[1]
+    problems = {"format": check_format, "names": check_names, "manpage": check_manpage}[action]()
+    for p in problems:
+        print("FAIL " + p)
+    print(f"{action}: ok" if not problems else f"{len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""The cookbook of TEMPORAX.TXT against Python's datetime, on many days.
+
+The manual's examples show each recipe on one day. Here every batch-file
+recipe of the cookbook, exactly as the manual prints its TEMPORAX line, runs
+on some 250 moments (every week of 2004 to 2008, and the days where a recipe
+can go wrong: month ends, weekends, 5 and 6 April, the summer-time changes,
+Easter), with each V word turned into a P word so that the values can be
+read, and each value is compared with what datetime, dateutil and zoneinfo
+say it must be. A recipe that the test does not know fails it.
+"""
+
+import argparse
+import concurrent.futures
+import datetime as dt
+import os
+import subprocess
+import sys
+import tempfile
+import zoneinfo
+
+from dateutil.easter import easter
+
+import examples
+
+BERLIN = zoneinfo.ZoneInfo("Europe/Berlin")
+DAY = dt.timedelta(days=1)
+
+
+def last_month(now):
+    last = now.date().replace(day=1) - DAY
+    return last.replace(day=1), last
+
+
+def next_working_day(now):
+    d = now.date() + DAY
+    while d.isoweekday() > 5:
+        d += DAY
+    return d
+
+
+def tax_year(now):
+    d = now.date()
+    start = dt.date(d.year, 4, 6)
+    return start if d >= start else dt.date(d.year - 1, 4, 6)
+
+
+def utc(now):
+    return now.replace(tzinfo=BERLIN).astimezone(dt.timezone.utc).replace(tzinfo=None)
+
+
+def local_text(now):
+    offset = now.replace(tzinfo=BERLIN).utcoffset()
+    return now.strftime("%a, %d %b %Y %H:%M:%S ") + ("+0200" if offset == dt.timedelta(hours=2) else "+0100")
+
+
+def iso(d):
+    return d.strftime("%Y-%m-%d")
+
+
+# The stamp of LOG.TXT for the file recipes: some days and hours before Now
+# (an even second, as a DOS stamp holds), varied with the moment.
+def stamp_of(now):
+    back = dt.timedelta(days=now.toordinal() % 12, hours=now.toordinal() % 24, seconds=2 * (now.toordinal() % 7))
+    return now - back
+
+
+ORACLE = {
+    "YESTERDAY": lambda n: iso(n.date() - DAY),
+    "FIRST": lambda n: iso(last_month(n)[0]),
+    "LAST": lambda n: iso(last_month(n)[1]),
+    "MONDAY": lambda n: iso(n.date() - (n.isoweekday() - 1) * DAY),
+    "WEEK": lambda n: "%02d" % n.isocalendar()[1],
+    "TAXYEAR": lambda n: iso(tax_year(n)),
+    "NEXT": lambda n: iso(next_working_day(n)),
+    "NEXTTEXT": lambda n: next_working_day(n).strftime("%a, %d %b %Y"),
+    "DAY": lambda n: n.strftime("%Y%m%d"),
+    "HMS": lambda n: n.strftime("%H%M%S"),
+    "AGE": lambda n: "%04d" % (n - stamp_of(n)).days,
+    "OLD": lambda n: "+" if n >= stamp_of(n) + 7 * DAY else "-",
+    "EASTER": lambda n: iso(easter(n.year)),
+    "GOODFRI": lambda n: iso(easter(n.year) - 2 * DAY),
+    "WHITSUN": lambda n: iso(easter(n.year) + 49 * DAY),
+    "UTC": lambda n: utc(n).strftime("%Y-%m-%dT%H:%M:%S"),
+    "LOCAL": local_text,
+}
+
+
+def moments():
+    out = []
+    d = dt.datetime(2004, 1, 1, 12, 34, 56)
+    while d.year < 2009:
+        out.append(d)
+        d += dt.timedelta(days=7, hours=5, minutes=17)
+    for year in range(2004, 2009):
+        e = easter(year)
+        for day in (dt.date(year, 1, 1), dt.date(year, 1, 31), dt.date(year, 3, 1), dt.date(year, 3, 31),
+                    dt.date(year, 4, 5), dt.date(year, 4, 6), dt.date(year, 12, 31), e, e - DAY,
+                    dt.date(year, 5, 31), dt.date(year, 12, 28)):
+            out.append(dt.datetime.combine(day, dt.time(9, 0, 0)))
+        for month in (3, 10):  # the summer-time changes, and the hours round them
+            last_sunday = max(dt.date(year, month, k) for k in range(25, 32) if dt.date(year, month, k).weekday() == 6)
+            for hour in (0, 4, 12, 23):
+                out.append(dt.datetime.combine(last_sunday, dt.time(hour, 30, 0)))
+    for k in range(7):  # every weekday, at the ends of the day
+        out.append(dt.datetime(2006, 4, 24 + k, 0, 0, 0))
+        out.append(dt.datetime(2006, 4, 24 + k, 23, 59, 58))
+    return out
+
+
+def recipes():
+    found = []
+    for line, case in examples.examples_of(examples.MANUAL):
+        if "envout" in case:
+            found.append((line, case["words"], sorted(case["envout"])))
+    return found
+
+
+def run_one(binary, words, now):
+    with tempfile.TemporaryDirectory(prefix="temporax-recipe-") as work:
+        log = os.path.join(work, "LOG.TXT")
+        open(log, "w").close()
+        stamp = stamp_of(now)
+        os.utime(log, (stamp.replace(tzinfo=dt.timezone.utc).timestamp(),) * 2)
+        argv = []
+        for w in words.split():
+            argv.append("P" + w[1:] if w[:1] == "V" else w)
+        env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "NO_FAKE_STAT": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if k in os.environ:
+                env[k] = os.environ[k]
+        proc = subprocess.run([b"faketime", b"-f", now.strftime("%Y-%m-%d %H:%M:%S").encode(),
+                               os.path.abspath(binary).encode()] + [a.encode("latin-1") for a in argv],
+                              cwd=work, env=env, capture_output=True, timeout=60)
+        values = {}
+        for out in proc.stdout.decode("latin-1").splitlines():
+            name, _, value = out[4:].partition("=")
+            values[name] = value
+        return proc.returncode, proc.stderr, values
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    args = ap.parse_args()
+    problems = []
+    found = recipes()
+    if len(found) < 8:
+        problems.append(f"only {len(found)} recipes found in the cookbook")
+    jobs = []
+    for line, words, names in found:
+        unknown = [n for n in names if n not in ORACLE]
+        if unknown:
+            problems.append(f"TEMPORAX.TXT line {line}: no oracle for {unknown}")
+            continue
+        for now in moments():
+            jobs.append((line, words, names, now))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        results = pool.map(lambda j: (j, run_one(args.binary, j[1], j[3])), jobs)
+        for (line, words, names, now), (code, err, values) in results:
+            for name in names:
+                want = ORACLE[name](now)
+                if code != 0 or err or values.get(name) != want:
+                    problems.append(f"TEMPORAX.TXT line {line}: TEMPORAX {words} at {now}: {name} is "
+                                    f"{values.get(name)!r} (exit {code}, {err!r}), datetime says {want!r}")
+    for p in problems[:40]:
+        print("FAIL " + p)
+    print(f"{len(jobs)} recipe runs checked" if not problems else f"{len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

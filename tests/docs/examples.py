@@ -1,0 +1,504 @@
+#!/usr/bin/env python3
+"""The examples of TEMPORAX.TXT, README.md and temporax.1, and their checks.
+
+Two kinds of example are recognised, both indented by four spaces:
+
+DOS sessions, as a user sees them at the prompt. A session begins with a line
+"C:\\>..." and runs on over the following indented lines up to a line that is
+not indented. Its commands are:
+
+    C:\\>TEMPORAX words [< FILE] [> FILE]
+                      one run; the lines below it are what the screen shows
+    C:\\>SET NAME=value  a variable for the later runs of the session
+    C:\\>TYPE FILE       the lines below are the file: a command file or a
+                      batch file for the later runs, or, after a run that
+                      wrote "> FILE", what that run wrote
+    C:\\>NAME            runs the batch file NAME.BAT shown before
+    C:\\>REM Now is YYYY-MM-DD HH:MM:SS
+    C:\\>REM FILE was last written YYYY-MM-DD HH:MM:SS
+    C:\\>REM anything else   (nothing)
+
+Of the lines a run shows, " TEMPORAX: ..." lines are console text, a line
+that ends in " (Enter)" is a prompt (console text without a line end) at
+which Enter is typed, "[error level N]" is the exit code, and every other line
+is standard output. Each run becomes one row of the end-to-end table
+(tests/e2e/cases/manual.txt for TEMPORAX.TXT, readme.txt for README.md), so
+that the host runner and the DOSBox harness both hold the program to what the
+text shows. A batch file is not run as a whole: its TEMPORAX lines become
+rows, and its ECHO lines, matched with the screen, give the values that the
+rows must leave in the environment.
+
+POSIX shell sessions: lines "$ command" and the output below each. They are
+run with bash under faketime at the fixed moment, with the built temporax
+first on PATH, one bash per session, so exports carry over.
+
+    examples.py write            regenerate the two case files
+    examples.py check            fail when a case file does not hold every
+                                 example exactly, or holds a stale row
+    examples.py shell --binary B run the shell examples against B
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import cases as table  # noqa: E402
+
+MANUAL = os.path.join(ROOT, "TEMPORAX.TXT")
+README = os.path.join(ROOT, "README.md")
+MANPAGE = os.path.join(ROOT, "temporax.1")
+CASE_FILES = {
+    MANUAL: os.path.join(ROOT, "tests", "e2e", "cases", "manual.txt"),
+    README: os.path.join(ROOT, "tests", "e2e", "cases", "readme.txt"),
+}
+
+INDENT = "    "
+PROMPT = "C:\\>"
+CON_PREFIX = " TEMPORAX: "
+ENTER = " (Enter)"
+STAMP = r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"
+
+
+class ExampleError(Exception):
+    pass
+
+
+def read_lines(path):
+    """The lines of a text, as Latin-1 characters (so the code page 437 bytes
+    AAh and 9Ch of the manual are the bytes the e2e table writes "\\xaa" and
+    "\\x9c"). TEMPORAX.TXT is CR LF; the others LF."""
+    data = open(path, "rb").read()
+    text = data.decode("latin-1")
+    if path == MANUAL:
+        if "\n" in text.replace("\r\n", ""):
+            raise ExampleError(f"{path}: a line feed without a carriage return")
+        return text.split("\r\n")
+    return text.split("\n")
+
+
+def dos_sessions(lines):
+    """(line number, [lines without their indent]) for each DOS session."""
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith(INDENT + PROMPT):
+            start = i
+            block = []
+            while i < len(lines) and lines[i].startswith(INDENT) and lines[i].strip():
+                block.append(lines[i][len(INDENT):])
+                i += 1
+            yield start + 1, block
+        else:
+            i += 1
+
+
+def shell_sessions(lines, unescape=lambda s: s):
+    """(line number, [(command, [output lines])]) for each shell session."""
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith(INDENT + "$ "):
+            start = i
+            commands = []
+            while i < len(lines) and lines[i].startswith(INDENT) and lines[i].strip():
+                line = unescape(lines[i][len(INDENT):])
+                if line.startswith("$ "):
+                    commands.append((line[2:], []))
+                else:
+                    commands[-1][1].append(line)
+                i += 1
+            yield start + 1, commands
+        else:
+            i += 1
+
+
+def _split_commands(block):
+    """[(command text, [lines below it])] of a DOS session."""
+    out = []
+    for line in block:
+        if line.startswith(PROMPT):
+            out.append((line[len(PROMPT):], []))
+        else:
+            out[-1][1].append(line)
+    return out
+
+
+def _screen(case, shown, where):
+    """Sorts what a run shows into console text, standard output and exit code."""
+    con, out, code = "", "", 0
+    for line in shown:
+        m = re.fullmatch(r"\[error level (\d+)\]", line)
+        if m:
+            code = int(m.group(1))
+        elif line.endswith(ENTER):
+            con += line[: -len(ENTER)] + " "
+            case["stdin"] = case.get("stdin", "") + "\r\n"
+        elif line.startswith(CON_PREFIX):
+            con += line + "\n"
+        else:
+            out += line + "\n"
+    if con:
+        case["con"] = con
+    if out:
+        case["stdout"] = out
+    if code:
+        case["exit"] = code
+
+
+def _template(text):
+    """A regular expression for an ECHO text, one group per %NAME%."""
+    names = re.findall(r"%(\w+)%", text)
+    parts = re.split(r"%\w+%", text)
+    rx = "".join(re.escape(p) + ("(.*?)" if k < len(names) else "") for k, p in enumerate(parts))
+    return re.compile(rx), [n.upper() for n in names]
+
+
+class Session:
+    def __init__(self, source, line):
+        self.source = source
+        self.line = line
+        self.now = None
+        self.env = {}
+        self.files = {}
+        self.stamps = {}
+        self.batches = {}
+        self.cases = []
+        self.redirected = {}
+
+    def where(self):
+        return f"{os.path.basename(self.source)} line {self.line}"
+
+    def new_case(self, words):
+        case = {"words": words}
+        if self.now:
+            case["now"] = self.now
+        if self.env:
+            case["env"] = dict(self.env)
+        files = {k: v for k, v in self.files.items() if k not in self.batches}
+        if files:
+            case["files"] = files
+        if self.stamps:
+            case["stamps"] = dict(self.stamps)
+        self.cases.append(case)
+        return case
+
+    def run(self, command, shown):
+        m = re.fullmatch(r"TEMPORAX ([^<>]*?)(?: < (\S+))?(?: > (\S+))?", command)
+        if not m:
+            raise ExampleError(f"{self.where()}: cannot read {command!r}")
+        case = self.new_case(m.group(1).strip())
+        if m.group(2):
+            name = m.group(2).upper()
+            case["stdin"] = "" if name == "NUL" else self.files[name]
+        _screen(case, shown, self.where())
+        if m.group(3):
+            if "stdout" in case:
+                raise ExampleError(f"{self.where()}: output shown for a redirected run")
+            self.redirected[m.group(3).upper()] = case
+
+    def type_file(self, name, shown):
+        name = name.upper()
+        if name in self.redirected:
+            case = self.redirected.pop(name)
+            if shown:
+                case["stdout"] = "".join(line + "\n" for line in shown)
+        else:
+            self.files[name] = "".join(line + "\r\n" for line in shown)
+            if name.endswith(".BAT"):
+                self.batches[name] = shown
+
+    def batch(self, name, shown):
+        lines = self.batches[name]
+        values = {}     # variables whose value is known, by name
+        written = {}    # variables written by a run of the batch: the row
+        env = dict(self.env)
+        screen = list(shown)
+
+        def settle(var, value):
+            if var in written:
+                old = written[var].setdefault("envout", {}).get(var)
+                if old is not None and old != value:
+                    raise ExampleError(f"{self.where()}: {var} shown as {old!r} and {value!r}")
+                written[var]["envout"][var] = value
+            elif env.get(var) != value:
+                raise ExampleError(f"{self.where()}: {var} is not written by the batch file")
+            values[var] = value
+
+        def echo(text):
+            if not screen:
+                raise ExampleError(f"{self.where()}: nothing shown for ECHO {text}")
+            rx, names = _template(text)
+            m = rx.fullmatch(screen[0])
+            if not m:
+                return False
+            screen.pop(0)
+            for var, value in zip(names, m.groups()):
+                settle(var, value)
+            return True
+
+        for line in lines:
+            upper = line.upper()
+            if upper in ("@ECHO OFF", "ECHO OFF") or upper.split(" ")[0] == "REM":
+                continue
+            if upper.startswith("SET "):
+                var, _, value = line[4:].partition("=")
+                env[var.upper()] = value
+                self.env = dict(env)
+            elif upper.startswith("TEMPORAX "):
+                saved = self.env
+                self.env = env
+                case = self.new_case(line[len("TEMPORAX "):].strip())
+                self.env = saved
+                for word in case["words"].split():
+                    w = word[1:] if len(word) > 1 and word[0] in "-/" else word
+                    if w[:1].upper() in ("V", "E") and len(w) > 1:
+                        written[w[1:].upper()] = case
+            elif upper.startswith("ECHO "):
+                if not echo(line[5:]):
+                    raise ExampleError(f"{self.where()}: {screen[0]!r} is not ECHO {line[5:]}")
+            elif upper.startswith("IF "):
+                m = re.fullmatch(r'IF "%(\w+)%"=="([^"]*)" ECHO (.*)', line)
+                if not m:
+                    raise ExampleError(f"{self.where()}: cannot read {line!r}")
+                if screen and echo(m.group(3)):
+                    settle(m.group(1).upper(), m.group(2))
+            # Other lines (COPY, ...) show nothing; they are not run.
+        if screen:
+            raise ExampleError(f"{self.where()}: {screen[0]!r} shown, but no line of {name} writes it")
+        for var, case in written.items():
+            if var not in values:
+                raise ExampleError(f"{self.where()}: {name} never shows {var}")
+
+    def read(self, block):
+        for command, shown in _split_commands(block):
+            upper = command.upper()
+            if upper.startswith("TEMPORAX ") or upper == "TEMPORAX":
+                self.run(command, shown)
+                continue
+            if shown and not upper.startswith(("TYPE ", "SET ")) and upper + ".BAT" not in self.batches:
+                raise ExampleError(f"{self.where()}: lines shown after {command!r}")
+            if upper.startswith("REM"):
+                m = re.fullmatch(r"REM Now is " + STAMP, command)
+                if m:
+                    self.now = m.group(1)
+                m = re.fullmatch(r"REM (\S+) was last written " + STAMP, command)
+                if m:
+                    self.stamps[m.group(1).upper()] = m.group(2)
+                    self.files.setdefault(m.group(1).upper(), "")
+            elif upper.startswith("SET "):
+                var, _, value = command[4:].partition("=")
+                self.env[var.upper()] = value
+            elif upper.startswith("TYPE "):
+                self.type_file(command[5:].strip(), shown)
+            elif upper + ".BAT" in self.batches:
+                self.batch(upper + ".BAT", shown)
+            else:
+                raise ExampleError(f"{self.where()}: cannot check {command!r}")
+        if self.redirected:
+            raise ExampleError(f"{self.where()}: {sorted(self.redirected)} written but never shown")
+        return self.cases
+
+
+# The sample columns of the manual's two tables, at the fixed moment: the
+# FormFlags table (value, name, sample) and the truncation levels of Z.
+FORM_ROW = re.compile(r"  ( *(?:\d+|-))  +(\d+)  (Form\w+|\(no bit\)|\(no meaning\)) +(\S.*)")
+TRUNCATE_ROW = re.compile(r" {5}([ \d]\d)  \S.*? {2,}(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")
+
+
+def table_rows(lines):
+    found = []
+    for n, text in enumerate(lines, 1):
+        m = FORM_ROW.fullmatch(text)
+        if m and not m.group(4).startswith("("):
+            found.append((n, {"words": f"F{m.group(2)} PX", "stdout": f"SET X={m.group(4)}\n"}))
+        m = TRUNCATE_ROW.fullmatch(text)
+        if m:
+            found.append((n, {"words": f"Z{int(m.group(1))} PX", "stdout": f"SET X={m.group(2)}\n"}))
+    return found
+
+
+def examples_of(path):
+    """Every DOS example of a text, and the samples of its tables, as e2e
+    cases: [(line, case values)]."""
+    lines = read_lines(path)
+    found = []
+    for line, block in dos_sessions(lines):
+        for case in Session(path, line).read(block):
+            found.append((line, case))
+    if path == MANUAL:
+        found += table_rows(lines)
+    return found
+
+
+def named(found, source):
+    """Gives every case a unique name: its words, and a count when repeated."""
+    seen = {}
+    out = []
+    for line, case in found:
+        # Names stay ASCII: the byte AAh of a word is written \xaa.
+        name = (case["words"] or "(no words)").encode("latin-1").decode("ascii", "backslashreplace")
+        seen[name] = seen.get(name, 0) + 1
+        if seen[name] > 1:
+            name += f" #{seen[name]}"
+        out.append((name, line, case))
+    return out
+
+
+KEY_ORDER = ["now", "env", "files", "stamps", "stdin", "words", "stdout", "con", "exit", "envout"]
+
+
+def render(path):
+    source = os.path.basename(path)
+    out = [f"# Every example of {source}, one row each. Generated by tests/docs/examples.py",
+           "# from the text; change the text and run `python3 tests/docs/examples.py write`.",
+           "# The test docs_examples fails when this file and the text disagree.", ""]
+    for name, line, case in named(examples_of(path), source):
+        out.append(f"[{name}]")
+        out.append(f"# {source} line {line}")
+        for key in KEY_ORDER:
+            if key in case:
+                out.append(f"{key} = {ascii(case[key])}")
+        out.append("")
+    return "\n".join(out)
+
+
+def unchecked_dos_lines(path):
+    """Indented lines that look like a TEMPORAX command but lie in no session."""
+    lines = read_lines(path)
+    inside = set()
+    for line, block in dos_sessions(lines):
+        inside.update(range(line, line + len(block)))
+    bad = []
+    for n, text in enumerate(lines, 1):
+        # Examples stand at 2 to 4 spaces in the manual, in code blocks of 4
+        # in the README (whose list items continue at 2).
+        if n in inside or not re.match(r" {4}\S" if path == README else r" {2,4}\S", text):
+            continue
+        body = text.strip()
+        if body.startswith("TEMPORAX 16-bit"):  # the banner, quoted
+            continue
+        if body.startswith(PROMPT) or re.match(r"TEMPORAX\s", body):
+            bad.append((n, text))
+        elif path == README and re.search(r"\btemporax\b(?![-_])", body, re.I) \
+                and not body.startswith("$ ") and "cmake" not in body:
+            bad.append((n, text))
+    return bad
+
+
+def check():
+    problems = []
+    for path, case_file in CASE_FILES.items():
+        source = os.path.basename(path)
+        try:
+            want = {name: (line, case) for name, line, case in named(examples_of(path), source)}
+        except ExampleError as e:
+            problems.append(str(e))
+            continue
+        if not want:
+            problems.append(f"{source}: no examples found")
+        rows = {}
+        if os.path.exists(case_file):
+            rows = {c.name: c for c in table.parse(case_file)}
+        for name, (line, case) in want.items():
+            row = rows.get(name)
+            if row is None:
+                problems.append(f"{source} line {line}: the example {name!r} has no row in {case_file}")
+                continue
+            got = dict(row.values)
+            if got != case:
+                problems.append(f"{source} line {line}: the row {name!r} differs from the text:\n"
+                                f"      text {case}\n      row  {got}")
+        for name in rows:
+            if name not in want:
+                problems.append(f"{case_file}: the row {name!r} is no example of {source}")
+        for n, text in unchecked_dos_lines(path):
+            problems.append(f"{source} line {n}: an example outside any checked session: {text.strip()!r}")
+    return problems
+
+
+def roff_unescape(s):
+    return s.replace("\\(aq", "'").replace("\\-", "-").replace("\\&", "").replace("\\e", "\\")
+
+
+def shell_examples():
+    found = []
+    for path in (MANUAL, README, MANPAGE):
+        if not os.path.exists(path):
+            continue
+        lines = read_lines(path)
+        if path == MANPAGE:
+            # The page's examples stand between .EX and .EE, unindented.
+            shown, inside = [], False
+            for text in lines:
+                if text.startswith((".EX", ".EE")):
+                    inside = text.startswith(".EX")
+                    shown.append("")
+                else:
+                    shown.append(INDENT + text if inside else "")
+            found += [(path, n, c) for n, c in shell_sessions(shown, roff_unescape)]
+        else:
+            found += [(path, n, c) for n, c in shell_sessions(lines)]
+    return found
+
+
+def run_shell(binary):
+    problems = []
+    bindir = os.path.dirname(os.path.abspath(binary))
+    sessions = shell_examples()
+    if not sessions:
+        problems.append("no shell examples found")
+    for path, line, commands in sessions:
+        where = f"{os.path.basename(path)} line {line}"
+        with tempfile.TemporaryDirectory(prefix="temporax-doc-") as work:
+            script = ["set +e"]
+            for k, (command, _) in enumerate(commands):
+                script.append(f"{{ {command}\n}} >{work}/out.{k} 2>{work}/err.{k}")
+            with open(os.path.join(work, "session.sh"), "w", encoding="latin-1") as f:
+                f.write("\n".join(script) + "\n")
+            env = {
+                "PATH": bindir + ":/usr/bin:/bin",
+                "HOME": work,
+                "TZ": table.DEFAULT_TZ,
+                "LC_ALL": "C",
+                "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+                "NO_FAKE_STAT": "1",
+            }
+            for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+                if k in os.environ:
+                    env[k] = os.environ[k]
+            subprocess.run(["faketime", "-f", table.DEFAULT_NOW, "bash", "session.sh"],
+                           cwd=work, env=env, timeout=60, check=False)
+            for k, (command, shown) in enumerate(commands):
+                want_out = "".join(s + "\n" for s in shown if not s.startswith(CON_PREFIX))
+                want_err = "".join(s + "\n" for s in shown if s.startswith(CON_PREFIX))
+                got_out = open(os.path.join(work, f"out.{k}"), "rb").read().decode("latin-1")
+                got_err = open(os.path.join(work, f"err.{k}"), "rb").read().decode("latin-1")
+                if got_out != want_out or got_err != want_err:
+                    problems.append(f"{where}: $ {command}\n      shown  {want_out!r} {want_err!r}\n"
+                                    f"      got    {got_out!r} {got_err!r}")
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("action", choices=["write", "check", "shell"])
+    ap.add_argument("--binary")
+    args = ap.parse_args()
+    if args.action == "write":
+        for path, case_file in CASE_FILES.items():
+            with open(case_file, "w", encoding="ascii") as f:
+                f.write(render(path))
+        return 0
+    problems = check() if args.action == "check" else run_shell(args.binary)
+    for p in problems:
+        print("FAIL " + p)
+    print("examples agree" if not problems else f"{len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
