@@ -183,6 +183,8 @@ class Session:
             case["files"] = files
         if self.stamps:
             case["stamps"] = dict(self.stamps)
+            # The DOS run has no way to give a file its stamp beforehand.
+            case["dos"] = "the file's stamp is set on the host side"
         self.cases.append(case)
         return case
 
@@ -348,7 +350,7 @@ def named(found, source):
     return out
 
 
-KEY_ORDER = ["now", "env", "files", "stamps", "stdin", "words", "stdout", "con", "exit", "envout"]
+KEY_ORDER = ["now", "env", "files", "stamps", "stdin", "words", "stdout", "con", "exit", "envout", "dos"]
 
 
 def render(path):
