@@ -1,5 +1,6 @@
 // Nanoseconds per call of the calendar conversions and of FormatMoment in the
-// default form, beside two published pairs of day-number algorithms:
+// default form, and of chained round trips (glibc's gmtime_r and timegm among
+// them), beside two published pairs of day-number algorithms:
 // Howard Hinnant's days_from_civil / civil_from_days ("chrono-Compatible
 // Low-Level Date Algorithms") and Neri and Schneider's ("Euclidean affine
 // functions and their application to calendar algorithms", 2022), each written
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 #include "base/settings.h"
@@ -242,6 +244,65 @@ void BM_FormatMoment(benchmark::State& state) {
     }
 }
 
+// --- Round trips, chained -----------------------------------------------------------
+//
+// Day number to date and back, each step starting from the day the last one
+// produced, so that the timing is the latency of the pair, as a program that
+// walks the calendar pays it. The walk covers 1970-01-01 to 9999-12-31 and
+// then starts over; glibc's gmtime_r and timegm do the same walk in seconds.
+
+constexpr int32_t WalkFirst = MjdOf19700101;
+constexpr int32_t WalkStride = 7919;  // a prime, so that every month and year comes round
+
+int32_t NextDay(int32_t n, int32_t last) { return n + WalkStride > last ? WalkFirst + (n + WalkStride - last) : n + WalkStride; }
+
+void BM_RoundTripYMDToMJD(benchmark::State& state) {
+    const int32_t last = YMDToMJD(9999, 12, 31);
+    int32_t n = WalkFirst;
+    for (auto _ : state) {
+        int16_t y;
+        uint8_t m, d;
+        MJDToYMD(n, y, m, d);
+        n = NextDay(YMDToMJD(y, m, d), last);
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+void BM_RoundTripHinnant(benchmark::State& state) {
+    const int32_t last = YMDToMJD(9999, 12, 31) - MjdOf19700101;
+    int32_t n = 0;
+    for (auto _ : state) {
+        Civil c = CivilFromDays(n);
+        n = DaysFromCivil(c.Year, c.Month, c.Day);
+        n = n + WalkStride > last ? n + WalkStride - last : n + WalkStride;
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+void BM_RoundTripNeriSchneider(benchmark::State& state) {
+    const int32_t last = YMDToMJD(9999, 12, 31) - MjdOf19700101;
+    int32_t n = 0;
+    for (auto _ : state) {
+        Civil c = NsFromRataDie(n);
+        n = NsToRataDie(c.Year, c.Month, c.Day);
+        n = n + WalkStride > last ? n + WalkStride - last : n + WalkStride;
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+void BM_RoundTripGlibc(benchmark::State& state) {
+    const time_t last = static_cast<time_t>(YMDToMJD(9999, 12, 31) - MjdOf19700101) * 86400;
+    const time_t stride = static_cast<time_t>(WalkStride) * 86400;
+    time_t t = 0;
+    for (auto _ : state) {
+        struct tm tm;
+        gmtime_r(&t, &tm);
+        t = timegm(&tm);
+        t = t + stride > last ? t + stride - last : t + stride;
+    }
+    benchmark::DoNotOptimize(t);
+}
+
 // The same text by the C library, for scale.
 void BM_SnprintfDefaultForm(benchmark::State& state) {
     const Inputs& in = Data();
@@ -269,6 +330,10 @@ BENCHMARK(BM_ISOWeekOf);
 BENCHMARK(BM_HinnantIsoWeek);
 BENCHMARK(BM_FormatMoment);
 BENCHMARK(BM_SnprintfDefaultForm);
+BENCHMARK(BM_RoundTripYMDToMJD);
+BENCHMARK(BM_RoundTripHinnant);
+BENCHMARK(BM_RoundTripNeriSchneider);
+BENCHMARK(BM_RoundTripGlibc);
 
 int main(int argc, char** argv) {
     CheckBaselines();

@@ -4,6 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+// Copies n characters forward: also right when dst lies before src in the same
+// text. One bound for the whole loop, so the compiler may copy in wide steps.
+constexpr void CopyChars(char* dst, const char* src, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+// The first c among the n characters at p, or nullptr. The host's C library
+// scans many bytes a step; the freestanding build has no library to call.
+inline const char* FindChar(const char* p, unsigned n, char c) {
+#if __STDC_HOSTED__
+    return static_cast<const char*>(__builtin_memchr(p, c, n));
+#else
+    for (; n > 0; --n, ++p)
+        if (*p == c) return p;
+    return nullptr;
+#endif
+}
 
 // A borrowed stretch of characters: what operations take, so that one function
 // serves texts of every capacity.
@@ -15,6 +34,13 @@ struct TextView {
     constexpr TextView(const char* d, uint8_t n) : data(d), size(n) {}
     // A NUL-terminated literal; longer than 255 is cut.
     constexpr TextView(const char* z) : data(z), size(0) {
+        // A literal's length folded at once, so that the optimiser knows how
+        // far a copy from it reaches; the call is never made.
+        if (!std::is_constant_evaluated() && __builtin_constant_p(__builtin_strlen(z))) {
+            unsigned k = static_cast<unsigned>(__builtin_strlen(z));
+            size = static_cast<uint8_t>(k < 255 ? k : 255);
+            return;
+        }
         unsigned n = 0;
         while (z[n] != '\0' && n < 255) ++n;
         size = static_cast<uint8_t>(n);
@@ -42,19 +68,30 @@ class Text {
 public:
     static constexpr uint8_t Capacity = Cap;
 
-    constexpr Text() = default;
-    constexpr Text(TextView v) { Append(v); }
+    // The characters beyond Size() are never read, so a run-time text leaves
+    // them as they are; only constant evaluation, which allows no indeterminate
+    // byte in a constant such as Settings, fills them.
+    constexpr Text() { ZeroForConstant(); }
+    constexpr Text(TextView v) {
+        ZeroForConstant();
+        Append(v);
+    }
 
     constexpr void Clear() { len_ = 0; }
     constexpr void Assign(TextView v) {
         // v may point into this text itself; copying forward is safe then.
         uint8_t n = v.size < Cap ? v.size : Cap;
-        for (uint8_t i = 0; i < n; ++i) buf_[i] = v.data[i];
+        CopyChars(buf_, v.data, n);
         len_ = n;
     }
     // The one cut rule: what does not fit is dropped.
     constexpr void Append(TextView v) {
-        for (uint8_t i = 0; i < v.size && len_ < Cap; ++i) buf_[len_++] = v.data[i];
+        // Told to the optimiser, which otherwise warns of copies past the end.
+        if (len_ > Cap) __builtin_unreachable();
+        unsigned room = Cap - len_;
+        unsigned n = v.size < room ? v.size : room;
+        CopyChars(buf_ + len_, v.data, n);
+        len_ = static_cast<uint8_t>(len_ + n);
     }
     constexpr void Append(char c) {
         if (len_ < Cap) buf_[len_++] = c;
@@ -73,9 +110,24 @@ public:
     constexpr operator TextView() const { return View(); }
 
 private:
+    static constexpr unsigned Room = Cap == 0 ? 1 : Cap;
+
+    constexpr void ZeroForConstant() {
+        if (std::is_constant_evaluated())
+            for (unsigned i = 0; i < Room; ++i) buf_[i] = 0;
+    }
+
     uint8_t len_ = 0;
-    char buf_[Cap == 0 ? 1 : Cap] = {};
+    char buf_[Room];
 };
+
+// A text stays usable in constants, as the initial Settings are.
+static_assert([] {
+    Text<4> t("ab");
+    t.Append('c');
+    t.Append("de");
+    return t.Size() == 4 && t.View() == TextView("abcd");
+}());
 
 // Upper-cases a to z only; every other byte, those above 127 included, stays.
 constexpr char UpperAscii(char c) {

@@ -20,62 +20,61 @@ namespace {
 constexpr TextView BannerAddress{"https://temporax.example/"};
 
 // One read buffer per nesting level, so that an inner file does not disturb
-// the outer file's buffered bytes.
+// the outer file's buffered bytes. A named file is read in large pieces where
+// memory allows; standard input always in 512 bytes, so that what the pause
+// command and a child run see of it stays the same on every build.
+#if __STDC_HOSTED__
+constexpr uint16_t ReadBufferSize = 16384;
+#else
 constexpr uint16_t ReadBufferSize = 512;
+#endif
+constexpr uint16_t StdInReadSize = 512;
 char ReadBuffers[MaxCommandFileDepth][ReadBufferSize];
 uint8_t CommandFileDepth = 0;
 
-// A buffered reader of one command file's lines.
+// A buffered reader of one command file's lines. The bytes from Pos to Filled
+// are the file's next bytes; a 0x1A cuts Filled short and ends the file there.
 struct LineReader {
     Handle File;
     char* Buffer;
+    uint16_t ReadSize;
     uint16_t Filled = 0;
     uint16_t Pos = 0;
-    bool AtEnd = false;       // no more bytes from the file
-    bool SawEndMark = false;  // 0x1A met: the file ends here
+    bool AtEnd = false;  // nothing more to read: the file ended or 0x1A was met
 
-    // The next byte, or -1 at the end of the file (or at 0x1A).
-    int Next() {
-        if (SawEndMark) return -1;
-        if (Pos == Filled) {
-            if (AtEnd) return -1;
-            ReadResult r = ReadFile(File, Buffer, ReadBufferSize);
-            if (r.Error != 0) RunError(static_cast<uint8_t>(r.Error), "RunCommandFile");
-            if (r.Count == 0) {
-                AtEnd = true;
-                return -1;
-            }
-            Filled = r.Count;
-            Pos = 0;
-        }
-        char c = Buffer[Pos++];
-        if (c == EndOfFileMark) {
-            SawEndMark = true;
-            return -1;
-        }
-        return static_cast<unsigned char>(c);
-    }
-
-    // Peeks at the next byte without taking it (-1 at the end).
-    int Peek() {
-        int c = Next();
-        if (c >= 0) --Pos;
-        return c;
+    // True while bytes remain; reads the next piece when the buffer is spent.
+    bool Fill() {
+        if (Pos < Filled) return true;
+        if (AtEnd) return false;
+        ReadResult r = ReadFile(File, Buffer, ReadSize);
+        if (r.Error != 0) RunError(static_cast<uint8_t>(r.Error), "RunCommandFile");
+        Pos = 0;
+        Filled = r.Count;
+        const char* mark = FindChar(Buffer, r.Count, EndOfFileMark);
+        if (mark != nullptr) Filled = static_cast<uint16_t>(mark - Buffer);
+        if (r.Count == 0 || mark != nullptr) AtEnd = true;
+        return Pos < Filled;
     }
 
     // One line, its first 255 characters kept, the line end taken off.
     // False when the file had ended before the line began.
     bool ReadLine(Text<255>& line) {
         line.Clear();
-        int c = Next();
-        if (c < 0) return false;
-        for (; c >= 0; c = Next()) {
-            if (c == '\r') {
-                if (Peek() == '\n') Next();
-                break;
+        if (!Fill()) return false;
+        do {
+            const char* from = Buffer + Pos;
+            uint16_t left = static_cast<uint16_t>(Filled - Pos);
+            const char* cr = FindChar(from, left, '\r');
+            uint16_t n = cr != nullptr ? static_cast<uint16_t>(cr - from) : left;
+            line.Append(TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength)));
+            Pos = static_cast<uint16_t>(Pos + n);
+            if (cr != nullptr) {
+                ++Pos;
+                // A line feed right after the carriage return belongs to the line end.
+                if (Fill() && Buffer[Pos] == '\n') ++Pos;
+                return true;
             }
-            line.Append(static_cast<char>(c));
-        }
+        } while (Fill());
         return true;
     }
 };
@@ -135,7 +134,7 @@ void RunCommandFile(TextView name) {
         if (opened.Error != 0) RunError(static_cast<uint8_t>(opened.Error), "RunCommandFile");
         file = opened.File;
     }
-    LineReader reader{file, ReadBuffers[CommandFileDepth]};
+    LineReader reader{file, ReadBuffers[CommandFileDepth], name.Empty() ? StdInReadSize : ReadBufferSize};
     // The depth comes back down however the file's words end.
     struct DepthGuard {
         DepthGuard() { ++CommandFileDepth; }

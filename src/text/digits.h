@@ -34,6 +34,7 @@ DigitText TwoDigits(int32_t value);
 // Stops: as NumToDigits. Inline below: it runs for every number of every
 // output text.
 inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count);
+inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count);
 
 // --- Internals of PutDigits -----------------------------------------------------
 
@@ -42,6 +43,19 @@ namespace DigitsInternal {
 // The negative-number line and exit code 1.
 [[noreturn]] void NegativeDigits(int32_t value);
 
+// The decimal pairs "00" to "99": characters 2k and 2k+1 are the digits of k.
+struct DecimalPairTable {
+    char Chars[200];
+    constexpr DecimalPairTable() : Chars() {
+        for (int k = 0; k < 100; ++k) {
+            Chars[2 * k] = static_cast<char>('0' + k / 10);
+            Chars[2 * k + 1] = static_cast<char>('0' + k % 10);
+        }
+    }
+};
+inline constexpr DecimalPairTable DecimalPairs{};
+static_assert(DecimalPairs.Chars[0] == '0' && DecimalPairs.Chars[85] == '2' && DecimalPairs.Chars[199] == '9');
+
 // One loop per base, so that the division is by a constant: the bases are
 // only ever 10, 16 and 36, and this is the innermost loop of every output.
 template <uint32_t B>
@@ -49,6 +63,17 @@ inline void FillDigits(char* work, uint8_t n, uint32_t v, uint8_t skip) {
     // The lowest `skip` digits fall off the end of the 15-character working
     // text; only a count above 15 has any.
     for (; skip > 0; --skip) v /= B;
+    if constexpr (B == 10) {
+        // Two digits a step from the pair table: half the divisions.
+        for (; n >= 2; n = static_cast<uint8_t>(n - 2)) {
+            const char* pair = DecimalPairs.Chars + 2 * (v % 100);
+            v /= 100;
+            work[n - 1] = pair[1];
+            work[n - 2] = pair[0];
+        }
+        if (n == 1) work[0] = static_cast<char>('0' + v % 10);
+        return;
+    }
     while (n > 0) {
         work[--n] = DigitChars[static_cast<uint8_t>(v % B)];
         v /= B;
@@ -59,7 +84,8 @@ void FillDigitsAnyBase(char* work, uint8_t n, uint32_t v, uint8_t skip, uint32_t
 
 }  // namespace DigitsInternal
 
-inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count) {
+// PutDigits in a base the caller has read from Settings once.
+inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
     using namespace DigitsInternal;
     if (value < 0) NegativeDigits(value);
     uint8_t n = count < DigitWorkLength ? count : DigitWorkLength;
@@ -68,13 +94,17 @@ inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count) 
     char work[DigitWorkLength];
     // Build where the text goes when all of it fits, the common case.
     char* out = n <= room ? dst : work;
-    switch (Settings.Base) {
+    switch (base) {
     case 10: FillDigits<10>(out, n, v, skip); break;
     case 16: FillDigits<16>(out, n, v, skip); break;
     case 36: FillDigits<36>(out, n, v, skip); break;
-    default: FillDigitsAnyBase(out, n, v, skip, Settings.Base); break;
+    default: FillDigitsAnyBase(out, n, v, skip, base); break;
     }
     if (out == dst) return n;
     for (uint8_t i = 0; i < room; ++i) dst[i] = work[i];
     return room;
+}
+
+inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count) {
+    return PutDigitsIn(Settings.Base, dst, room, value, count);
 }

@@ -17,21 +17,45 @@ namespace {
 
 constexpr const char* Where = "FormatMoment";
 
-// The text under construction; every piece keeps to the first 32 characters.
-struct FormBuilder {
-    char Chars[FormatLength];
-    uint8_t Size = 0;
+// The text under construction, written through a cursor into a buffer of the
+// caller's. The buffer holds the longest form whole (under 40 characters: no
+// date part is longer than the quarter's 22, a time part than 10 digits, a
+// zone than 6), so no piece is cut on the way; the cut to 32 comes at the end,
+// which keeps the same characters as cutting each piece would. The builder is
+// passed and returned by value, so that the cursor stays in a register: a
+// character stored through it cannot then alias the cursor itself.
+constexpr uint8_t BuildRoom = 64;
 
+struct FormBuilder {
+    char* P;
+    char* End;
+    uint16_t Base;
+
+    uint8_t Left() const { return static_cast<uint8_t>(End - P); }
     void Put(char c) {
-        if (Size < FormatLength) Chars[Size++] = c;
+        if (P < End) *P++ = c;
     }
     void Put(TextView v) {
-        for (uint8_t i = 0; i < v.size && Size < FormatLength; ++i) Chars[Size++] = v.data[i];
+        uint8_t n = v.size < Left() ? v.size : Left();
+        for (uint8_t i = 0; i < n; ++i) P[i] = v.data[i];
+        P += n;
     }
-    void Digits(int32_t value, uint8_t count) {
-        Size = static_cast<uint8_t>(Size + PutDigits(Chars + Size, static_cast<uint8_t>(FormatLength - Size), value, count));
+    // A separator: one character or none.
+    void Put(const Text<1>& sep) {
+        if (!sep.Empty()) Put(sep[0]);
     }
-    void Two(int32_t value) { Digits(value, 2); }
+    void Digits(int32_t value, uint8_t count) { P += PutDigitsIn(Base, P, Left(), value, count); }
+    void Two(int32_t value) {
+        // Most numbers of a date are two decimal digits: straight from the pairs.
+        if (Base == 10 && static_cast<uint32_t>(value) < 100 && Left() >= 2) {
+            const char* pair = DigitsInternal::DecimalPairs.Chars + 2 * value;
+            P[0] = pair[0];
+            P[1] = pair[1];
+            P += 2;
+            return;
+        }
+        Digits(value, 2);
+    }
 };
 
 // The digits of 2147483647 in the base.
@@ -46,7 +70,7 @@ int32_t CountSeconds(int32_t day, int32_t seconds) {
     return CheckedAdd(CheckedMul(day, SecondsPerDay, Where), seconds, Where);
 }
 
-void RandomDigits(FormBuilder& t) {
+FormBuilder RandomDigits(FormBuilder t) {
     switch (Settings.Base) {
     case 16:
         // Two draws: the first gives the first two digits.
@@ -60,13 +84,14 @@ void RandomDigits(FormBuilder& t) {
         t.Digits(RandomBelow(10000), 4);
         break;
     }
+    return t;
 }
 
 // A week or tax month passed on as a month field.
 uint8_t AsMonth(int32_t m) { return CheckedRange<uint8_t>(m, Where); }
 
 // Date part, separator, time part and zone.
-void DatedText(FormBuilder& t, uint16_t flags) {
+FormBuilder DatedText(FormBuilder t, uint16_t flags) {
     const Moment& w = WorkMoment;
     int32_t minutesOfDay = w.Seconds / 60;
     int32_t second = w.Seconds % 60;
@@ -91,7 +116,7 @@ void DatedText(FormBuilder& t, uint16_t flags) {
         d = day;
     }
 
-    const TextView sepDate = Settings.SepDate;
+    const Text<1> sepDate = Settings.SepDate;
     if (flags & FormTimeOnly) {
         // No date part.
     } else if (flags & FormDayNumber) {
@@ -157,7 +182,7 @@ void DatedText(FormBuilder& t, uint16_t flags) {
         if (flags & FormDaySeconds) {
             t.Digits(w.Seconds, NumWidth);
         } else {
-            const TextView sepTime = Settings.SepTime;
+            const Text<1> sepTime = Settings.SepTime;
             t.Two(hour);
             t.Put(sepTime);
             t.Two(minute);
@@ -175,6 +200,7 @@ void DatedText(FormBuilder& t, uint16_t flags) {
             t.Put(Settings.ZoneNames.View().Sub(static_cast<uint8_t>(SummerOn * 5), 5));
         }
     }
+    return t;
 }
 
 }  // namespace
@@ -184,7 +210,8 @@ FormatText FormatMoment() {
     const uint16_t flags = Settings.FormFlags;
     NumWidth = WidthOfBase(Settings.Base);
     TextView sign;
-    FormBuilder t;
+    char chars[BuildRoom];
+    FormBuilder t{chars, chars + BuildRoom, Settings.Base};
 
     if (Settings.RandomRange != 0) {
         t.Digits(RandomBelow(Settings.RandomRange), 5);
@@ -193,16 +220,18 @@ FormatText FormatMoment() {
         sign = v >= 0 ? PlusText : MinusText;
         t.Digits(v >= 0 ? v : CheckedSub(0, v, Where), NumWidth);
     } else if (flags & FormRandom) {
-        RandomDigits(t);
+        t = RandomDigits(t);
     } else if (flags & FormUnix) {
         t.Digits(CountSeconds(YMDToMJD(w.Year, w.Month, w.Day) - MjdOf19700101, w.Seconds), NumWidth);
     } else {
-        DatedText(t, flags);
+        t = DatedText(t, flags);
     }
 
     // The cut keeps the sign in front. A CopyFrom of 0 counts as 1.
     uint8_t from = Settings.CopyFrom == 0 ? 0 : static_cast<uint8_t>(Settings.CopyFrom - 1);
-    TextView cut = TextView(t.Chars, t.Size).Sub(from, Settings.CopyLen);
+    // What the form keeps of the text: its first 32 characters.
+    uint8_t size = static_cast<uint8_t>(t.P - chars);
+    TextView cut = TextView(chars, size < FormatLength ? size : FormatLength).Sub(from, Settings.CopyLen);
     FormatText result;
     if (sign.Empty()) {
         result.Assign(cut);

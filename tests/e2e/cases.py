@@ -37,6 +37,10 @@ Keys:
   readonly   names of files to make read-only before the run
   asuser  on the host, run the program as this unprivileged user when the
           tests run as root (file permissions mean nothing to root)
+  stdoutto  on the host, a file or device that standard output goes to (such
+            as /dev/full); stdout is then not compared
+  interrupt  on the host, the console text to wait for (a prompt of the
+             pause command); then the program gets SIGINT, as from Ctrl-C
   host    a reason, when the case cannot run on the host
   dos     a reason, when the case cannot run on DOS
 
@@ -60,7 +64,7 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
-    "stamps", "stampsout", "readonly", "asuser",
+    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
     "batch", "dosver", "stampset", "pending",
 }
 

@@ -3,11 +3,32 @@
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 
 import cases as table
+
+
+def interrupted(command, work, env, prompt):
+    """Runs the command until its console shows the prompt, then breaks it
+    with SIGINT, as Ctrl-C does. faketime runs the program as its child, so the
+    signal goes to that child alone; faketime passes its exit code on."""
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            cwd=work, env=env)
+    seen = b""
+    while not seen.endswith(prompt):
+        chunk = os.read(proc.stderr.fileno(), 4096)
+        if not chunk:
+            break
+        seen += chunk
+    with open(f"/proc/{proc.pid}/task/{proc.pid}/children") as f:
+        children = [int(c) for c in f.read().split()]
+    for child in children or [proc.pid]:
+        os.kill(child, signal.SIGINT)
+    out, err = proc.communicate(timeout=60)
+    return subprocess.CompletedProcess(command, proc.returncode, out, seen + err)
 
 
 def run_case(binary, case):
@@ -55,14 +76,23 @@ def run_case(binary, case):
         # Now is frozen: with -f an absolute faketime date does not tick (without
         # it the wrapper turns the date into an offset and the clock runs on), so
         # the hundredths are 0 and every run of a case sees the same moment.
-        proc = subprocess.run(
-            prefix + [b"faketime", b"-f", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv,
-            input=table.latin1(case.get("stdin", "")),
-            capture_output=True,
-            cwd=work,
-            env=env_bytes,
-            timeout=60,
-        )
+        command = prefix + [b"faketime", b"-f", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv
+        if case.get("interrupt") is not None:
+            proc = interrupted(command, work, env_bytes, table.latin1(case.get("interrupt")))
+        elif case.get("stdoutto") is not None:
+            with open(case.get("stdoutto"), "wb") as out:
+                proc = subprocess.run(command, input=table.latin1(case.get("stdin", "")), stdout=out,
+                                      stderr=subprocess.PIPE, cwd=work, env=env_bytes, timeout=60)
+            proc.stdout = table.latin1(case.get("stdout", ""))
+        else:
+            proc = subprocess.run(
+                command,
+                input=table.latin1(case.get("stdin", "")),
+                capture_output=True,
+                cwd=work,
+                env=env_bytes,
+                timeout=60,
+            )
         problems = []
         want_out = table.latin1(case.get("stdout", ""))
         want_con = table.latin1(case.get("con", ""))

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The benchmark table: temporax beside a static C floor and the peers (GNU
+# date, dateutils, busybox), timed with hyperfine, counted with callgrind and
+# measured for peak memory, then the calendar round trips of calendar_bench,
+# each figure printed beside its goal. Installs its peers (Debian packages),
+# builds a static temporax in build-bench, and writes its inputs (a million
+# lines each) into a temporary folder. Figures, not a test: it never fails on
+# a missed goal; tests/perf holds the gate.
+#   BENCH_RUNS  hyperfine runs per command (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+peers=(hyperfine dateutils busybox valgrind time)
+missing=()
+for p in "${peers[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y "${missing[@]}" || { $SUDO apt-get update && $SUDO apt-get install -y "${missing[@]}"; }
+fi
+
+build=$root/build-bench
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEMPORAX_STATIC=ON -DTEMPORAX_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target temporax c_floor calendar_bench >/dev/null
+
+work=$(mktemp -d /tmp/temporax-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+python3 "$root/bench/bench.py" --work "$work" --temporax "$build/temporax" --floor "$build/bench/c_floor" \
+  --calendar-bench "$build/bench/calendar_bench" --runs "${BENCH_RUNS:-30}" --source "$root"

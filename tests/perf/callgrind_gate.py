@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The callgrind gate: user-space instruction counts of fixed runs of the
+static temporax, which are the same from run to run, against their goals, so
+that a regression cannot land unseen.
+
+  one run of `temporax D1 F1 PYESTERDAY`  at most 1.25x the static C floor
+                                          (a program that prints one line)
+  a command file of lines "D1 P"          at most 800 instructions a line
+
+Each count is checked against its limit: the goal where the program meets
+it, else the figure it stands at now (with a little room), so that it can
+only get better; the report says which. Both programs run in one fixed, small
+environment, since glibc's start-up reads every variable and the counts grow
+with the environment. The static binary's output is checked as well: the
+end-to-end table runs a dynamically linked twin (faketime cannot reach a
+static one), so these runs are the static build's own end-to-end rows.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+# What a login shell typically hands a program; fixed, so that counts repeat.
+ENV = {
+    "PATH": "/usr/local/bin:/usr/bin:/bin",
+    "HOME": "/home/user",
+    "USER": "user",
+    "LOGNAME": "user",
+    "SHELL": "/bin/bash",
+    "TERM": "xterm-256color",
+    "LANG": "C.UTF-8",
+    "PWD": "/home/user",
+    "TZ": "America/New_York",
+}
+
+LINES = 100_000
+
+# goal, limit: the limit is the goal where it is met.
+ONE_RUN_GOAL = 1.25
+# Not met: glibc's localtime reads and parses the zone file (some 11,000
+# instructions, in the host clock); without it the run stands at 1.19x.
+ONE_RUN_LIMIT = 1.80
+PER_LINE_GOAL = 800
+# Not met: two normalisations a line (each a day-number round trip) and the
+# argument reader take some 460 instructions of the 1,170.
+PER_LINE_LIMIT = 1230
+
+
+def instructions(valgrind, argv, cwd):
+    out = os.path.join(cwd, "callgrind.out")
+    proc = subprocess.run([valgrind, "--tool=callgrind", f"--callgrind-out-file={out}"] + argv,
+                          cwd=cwd, env=ENV, capture_output=True)
+    total = None
+    with open(out) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                total = int(line.split()[1])
+    if total is None:
+        sys.exit(f"no instruction count for {argv}")
+    return total, proc
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--valgrind", default="valgrind")
+    ap.add_argument("--temporax", required=True)
+    ap.add_argument("--floor", required=True)
+    args = ap.parse_args()
+    temporax = os.path.abspath(args.temporax)
+    floor = os.path.abspath(args.floor)
+    problems = []
+
+    with tempfile.TemporaryDirectory(prefix="temporax-perf-") as work:
+        with open(os.path.join(work, "D1P.CMD"), "wb") as f:
+            f.write(b"D1 P\r\n" * LINES)
+        open(os.path.join(work, "EMPTY.CMD"), "wb").close()
+
+        floor_ir, _ = instructions(args.valgrind, [floor], work)
+        one_ir, proc = instructions(args.valgrind, [temporax, "D1", "F1", "PYESTERDAY"], work)
+        if proc.returncode != 0 or not proc.stdout.startswith(b"SET YESTERDAY="):
+            problems.append(f"one run: exit {proc.returncode}, output {proc.stdout!r}")
+
+        # Counted from the year 9999, so that a million days back stay in the calendar.
+        start = ["T9999-12-31T12:00:00"]
+        full_ir, proc = instructions(args.valgrind, [temporax] + start + ["@D1P.CMD"], work)
+        lines = proc.stdout.split(b"\n")
+        if proc.returncode != 0 or len(lines) != LINES + 1 or lines[LINES - 1] != b"SET =9726-03-17T12:00:00":
+            problems.append(f"command file: exit {proc.returncode}, {len(lines) - 1} lines, last {lines[-2:]!r}")
+        empty_ir, _ = instructions(args.valgrind, [temporax] + start + ["@EMPTY.CMD"], work)
+
+        # The static build's own rows: Now-free runs with known output.
+        for argv, want in (
+            (["T2006-04-29T12:34:56", "D1", "F1", "PYESTERDAY"], b"SET YESTERDAY=2006-04-28\n"),
+            (["T2006-04-29T12:34:56", "F4", "QWEEK"], b"@SET WEEK=2006-17-06T12:34:56\n"),
+        ):
+            got = subprocess.run([temporax] + argv, cwd=work, env=ENV, capture_output=True)
+            if got.stdout != want or got.returncode != 0:
+                problems.append(f"{' '.join(argv)}: got {got.stdout!r} (exit {got.returncode}), want {want!r}")
+
+    ratio = one_ir / floor_ir
+    per_line = (full_ir - empty_ir) / LINES
+    rows = [
+        ("one run, instructions / C floor", f"{ratio:.3f}x ({one_ir} / {floor_ir})", ratio, ONE_RUN_GOAL,
+         ONE_RUN_LIMIT, "x"),
+        ("command file, instructions a line", f"{per_line:.0f}", per_line, PER_LINE_GOAL, PER_LINE_LIMIT, ""),
+    ]
+    for name, shown, value, goal, limit, unit in rows:
+        state = "goal met" if value <= goal else f"goal NOT met (gate at {limit}{unit})"
+        print(f"{name:38} {shown:28} goal <= {goal}{unit}: {state}")
+        if value > limit:
+            problems.append(f"{name}: {value:.3f} passes its limit {limit}")
+    for p in problems:
+        print("FAIL " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
