@@ -39,8 +39,10 @@ first on PATH, one bash per session, so exports carry over.
 """
 
 import argparse
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -449,7 +451,11 @@ def shell_examples():
 
 def run_shell(binary):
     problems = []
-    bindir = os.path.dirname(os.path.abspath(binary))
+    # The examples call the program by its name; the binary under test (which
+    # may be built under another name) stands in a folder of its own.
+    bindir = tempfile.mkdtemp(prefix="temporax-bin-")
+    atexit.register(shutil.rmtree, bindir, True)
+    os.symlink(os.path.abspath(binary), os.path.join(bindir, "temporax"))
     sessions = shell_examples()
     if not sessions:
         problems.append("no shell examples found")

@@ -13,6 +13,9 @@ namespace {
 volatile sig_atomic_t BreakPending = 0;
 // While a child runs the break is the child's, as DOS hands the vector back.
 volatile sig_atomic_t BreakIsChilds = 0;
+// Set while the run ends for a break, so that the services the end itself
+// calls do not start the end again.
+bool BreakEnding = false;
 
 void OnBreak(int) {
     if (BreakIsChilds) return;
@@ -32,12 +35,15 @@ void HostInstallBreak() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+bool HostBreakPending() { return BreakPending != 0; }
+
 void HostCheckBreak() {
-    if (!BreakPending) return;
-    // Nothing further is written, but what the run changed in the emulated
-    // memory stays, as it would in a real one.
-    HostBeforeExit();
-    _exit(255);
+    if (!BreakPending || BreakEnding) return;
+    BreakEnding = true;
+    // Nothing further is written; what earlier words wrote reaches standard
+    // output, and what the run changed in the emulated memory stays, as both
+    // would on DOS.
+    Halt(255);
 }
 
 // The host has no vectors to hand over: the break passes to the child and is

@@ -81,6 +81,9 @@ TextView LineEnd() { return TextView("\n", 1); }
 void Halt(uint8_t code) {
     bool wasBroken = OutBroken;
     if (!FlushOut() && !wasBroken) code = ErrWrite;
+    // A break that came after the last service was called still ends the run
+    // as a break.
+    if (HostBreakPending()) code = 255;
     HostBeforeExit();
     CloseCon();
     _exit(code);

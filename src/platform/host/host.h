@@ -9,6 +9,8 @@ void HostBeforeExit();
 // service, where the run can end in order (the session file saved) with exit
 // code 255. A second break before then ends the process at once.
 void HostCheckBreak();
+// True once a break has come; the end of the run then has exit code 255.
+bool HostBreakPending();
 // Takes SIGINT for the break; main calls it first.
 void HostInstallBreak();
 
