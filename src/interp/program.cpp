@@ -150,7 +150,9 @@ void RunCommandFile(TextView name) {
             if (i > start) DoCommand(line.View().Sub(start, static_cast<uint8_t>(i - start)));
         }
     }
-    if (file != StdInHandle) {
+    // Decided by the name, not the handle: with standard input closed, a file
+    // may be given handle 0, and must still be closed.
+    if (!name.Empty()) {
         uint16_t error = CloseFile(file);
         if (error != 0) RunError(static_cast<uint8_t>(error), "RunCommandFile");
     }

@@ -53,7 +53,8 @@ void FileStamp(TextView arg) {
         }
     }
     if (error != 0) RunError(static_cast<uint8_t>(error), "FileStamp");
-    if (file != StdInHandle) {
+    // By the name, not the handle: an opened file may have been given handle 0.
+    if (!name.Empty()) {
         error = CloseFile(file);
         if (error != 0) RunError(static_cast<uint8_t>(error), "FileStamp");
     }

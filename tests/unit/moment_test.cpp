@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "calendar/day_numbers.h"
 #include "moment/moment.h"
 #include "text/random.h"
 
@@ -81,6 +82,34 @@ TEST_F(MomentTest, LoadNowRereadsWhenMidnightPasses) {
     EXPECT_EQ(WorkMoment.Day, 30);
     EXPECT_EQ(WorkMoment.Seconds, 0);
     EXPECT_EQ(Fake().TimeReads, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Normalize folds a moment inside its month without the day number; the
+// result must be that of the round trip through the day number, which is
+// worked out here from YMDToMJD and MJDToYMD directly.
+TEST_F(MomentTest, FoldingInsideTheMonthAgreesWithTheDayNumber) {
+    const int16_t years[] = {-31999, -1, 0, 1900, 2000, 2006, 2024, 32767};
+    for (int16_t year : years) {
+        for (uint8_t month = 1; month <= 12; ++month) {
+            for (int day = 0; day <= 255; day += (day < 40 ? 1 : 37)) {
+                for (int32_t adjust = -40; adjust <= 40; ++adjust) {
+                    Moment m{year, month, static_cast<uint8_t>(day), adjust, 3600};
+                    int32_t n = YMDToMJD(year, month, static_cast<uint8_t>(day)) + adjust;
+                    if (n > LastDayNumber) continue;
+                    int16_t y;
+                    uint8_t mo, d;
+                    MJDToYMD(n, y, mo, d);
+                    Normalize(m);
+                    ASSERT_TRUE(m.Year == y && m.Month == mo && m.Day == d && m.DayAdjust == 0 && m.Seconds == 3600)
+                        << year << "-" << +month << "-" << day << " + " << adjust;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
