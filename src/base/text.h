@@ -63,6 +63,10 @@ struct TextView {
     }
 };
 
+// Text::Append's copy, out of line: one copy of it serves every text in the
+// 64 KiB of a .COM. Returns the new length.
+uint8_t AppendChars(char* buf, uint8_t len, uint8_t cap, const char* data, uint8_t size);
+
 template <uint8_t Cap>
 class Text {
 public:
@@ -86,6 +90,12 @@ public:
     }
     // The one cut rule: what does not fit is dropped.
     constexpr void Append(TextView v) {
+#if !__STDC_HOSTED__
+        if (!std::is_constant_evaluated()) {
+            len_ = AppendChars(buf_, len_, Cap, v.data, v.size);
+            return;
+        }
+#endif
         // Told to the optimiser, which otherwise warns of copies past the end.
         if (len_ > Cap) __builtin_unreachable();
         unsigned room = Cap - len_;
@@ -136,16 +146,12 @@ constexpr char UpperAscii(char c) {
 
 // The decimal text of a signed 32-bit number, with a leading "-" when negative,
 // for messages and trace lines (not for output forms, which have their own digits).
+// The decimal digits of v, with a leading "-" when negative, into out;
+// returns how many (at most 11).
+uint8_t DecimalChars(int32_t v, char* out);
+
 template <uint8_t Cap>
-constexpr void AppendDecimal(Text<Cap>& t, int32_t v) {
+void AppendDecimal(Text<Cap>& t, int32_t v) {
     char digits[11];
-    uint8_t n = 0;
-    // Work in unsigned so that -2147483648 has a magnitude.
-    uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (v < 0) t.Append('-');
-    while (n > 0) t.Append(digits[--n]);
+    t.Append(TextView(digits, DecimalChars(v, digits)));
 }

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr TextView BannerAddress{"https://temporax.example/"};
+// The maker's address is a reserved example domain: it names no real site.
+constexpr TextView BannerFirst{"TEMPORAX 16-bit  https://temporax.example/  >= 2006-04-29; see TEMPORAX.TXT."};
+constexpr TextView BannerSecond{" To set Now, or offset Now, in chosen form to the Environment."};
 
 // One read buffer per nesting level, so that an inner file does not disturb
 // the outer file's buffered bytes. A named file is read in large pieces where
@@ -94,16 +96,8 @@ void WriteTraceLine() {
 }
 
 void ShowBanner() {
-    Text<255> first("TEMPORAX ");
-    first.Append("16");
-    first.Append("-bit  ");
-    first.Append(BannerAddress);
-    first.Append("  >= 2006-04-29; see TEMPORAX.TXT.");
-    ConLine(first);
-    Text<255> second(" To set Now, or offset Now, in chosen form");
-    second.Append(" to the Environment");
-    second.Append('.');
-    ConLine(second);
+    ConLine(BannerFirst);
+    ConLine(BannerSecond);
     Halt(0);
 }
 

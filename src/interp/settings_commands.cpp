@@ -23,9 +23,8 @@ void CmdZoneNames(TextView arg) { Settings.ZoneNames.Assign(arg.First(Settings.Z
 void CmdRandomRange(TextView arg) {
     // ":" and "::" ask what the range is for, and are answered as such.
     if (arg.Empty() || arg[0] == ':') {
-        Text<4> line("??");
-        line.Append(LineEnd());
-        StdOutWrite(line);
+        StdOutWrite("??");
+        StdOutWrite(LineEnd());
         return;
     }
     Settings.RandomRange = CheckedRange<uint16_t>(NumArg(arg), "RandomRange");

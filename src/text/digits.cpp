@@ -26,3 +26,9 @@ DigitText NumToDigits(int32_t value, uint8_t count) {
 }
 
 DigitText TwoDigits(int32_t value) { return NumToDigits(value, 2); }
+
+#if !__STDC_HOSTED__
+uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
+    return PutDigitsBody(base, dst, room, value, count);
+}
+#endif

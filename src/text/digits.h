@@ -34,7 +34,12 @@ DigitText TwoDigits(int32_t value);
 // Stops: as NumToDigits. Inline below: it runs for every number of every
 // output text.
 inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count);
+#if __STDC_HOSTED__
 inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count);
+#else
+// In a .COM one copy of it, in digits.cpp, serves every number of every form.
+uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count);
+#endif
 
 // --- Internals of PutDigits -----------------------------------------------------
 
@@ -85,7 +90,7 @@ void FillDigitsAnyBase(char* work, uint8_t n, uint32_t v, uint8_t skip, uint32_t
 }  // namespace DigitsInternal
 
 // PutDigits in a base the caller has read from Settings once.
-inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
+inline uint8_t PutDigitsBody(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
     using namespace DigitsInternal;
     if (value < 0) NegativeDigits(value);
     uint8_t n = count < DigitWorkLength ? count : DigitWorkLength;
@@ -94,16 +99,28 @@ inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value
     char work[DigitWorkLength];
     // Build where the text goes when all of it fits, the common case.
     char* out = n <= room ? dst : work;
+#if __STDC_HOSTED__
     switch (base) {
     case 10: FillDigits<10>(out, n, v, skip); break;
     case 16: FillDigits<16>(out, n, v, skip); break;
     case 36: FillDigits<36>(out, n, v, skip); break;
     default: FillDigitsAnyBase(out, n, v, skip, base); break;
     }
+#else
+    // In the 64 KiB of a .COM one loop for every base is worth more than the
+    // speed of dividing by a constant.
+    FillDigitsAnyBase(out, n, v, skip, base);
+#endif
     if (out == dst) return n;
     for (uint8_t i = 0; i < room; ++i) dst[i] = work[i];
     return room;
 }
+
+#if __STDC_HOSTED__
+inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
+    return PutDigitsBody(base, dst, room, value, count);
+}
+#endif
 
 inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count) {
     return PutDigitsIn(Settings.Base, dst, room, value, count);

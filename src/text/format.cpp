@@ -46,7 +46,9 @@ struct FormBuilder {
     }
     void Digits(int32_t value, uint8_t count) { P += PutDigitsIn(Base, P, Left(), value, count); }
     void Two(int32_t value) {
-        // Most numbers of a date are two decimal digits: straight from the pairs.
+#if __STDC_HOSTED__
+        // Most numbers of a date are two decimal digits: straight from the
+        // pairs (a .COM has no room for the shortcut).
         if (Base == 10 && static_cast<uint32_t>(value) < 100 && Left() >= 2) {
             const char* pair = DigitsInternal::DecimalPairs.Chars + 2 * value;
             P[0] = pair[0];
@@ -54,6 +56,7 @@ struct FormBuilder {
             P += 2;
             return;
         }
+#endif
         Digits(value, 2);
     }
 };

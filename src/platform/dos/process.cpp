@@ -108,7 +108,8 @@ void OwnEnvVar(TextView name, Text<255>& value) {
 // int 21h 4B00h in assembly: DOS 2 loses every register but CS:IP across the
 // call, so SS:SP (the whole of ESP), DS and ES are restored by hand from a
 // copy kept in the code segment. Returns 0, or the DOS error number.
-extern "C" uint32_t DosExec(const char* path, const uint16_t* block);
+// Its arguments are on the stack, whatever register convention the rest uses.
+extern "C" __attribute__((regparm(0))) uint32_t DosExec(const char* path, const uint16_t* block);
 
 asm(R"(
     .section .data.DosExecEsp,"aw",@progbits

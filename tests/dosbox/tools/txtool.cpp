@@ -481,7 +481,8 @@ void DumpScreen() {
 
 // --- X: a program with a command tail a batch file cannot pass -------------
 
-extern "C" uint32_t ToolExec(const char* path, const uint16_t* block);
+// Its arguments are on the stack, whatever register convention the rest uses.
+extern "C" __attribute__((regparm(0))) uint32_t ToolExec(const char* path, const uint16_t* block);
 
 asm(R"(
     .section .data.ToolExecEsp,"aw",@progbits
