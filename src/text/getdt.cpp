@@ -14,12 +14,21 @@
 
 namespace {
 
-// The value of a digit in the current base, or -1 for a separator.
-int DigitValueOf(char c) {
+// DigitChars is the ten decimal digits, then A to Z: a character's place in it
+// is worked out, not searched for.
+static_assert(DigitChars[0] == '0' && DigitChars[9] == '9' && DigitChars[10] == 'A' && DigitChars[35] == 'Z');
+
+// The value of a digit in the base, or -1 for a separator.
+int DigitValueOf(char c, uint16_t base) {
     char u = UpperAscii(c);
-    for (uint16_t k = 0; k < Settings.Base; ++k)
-        if (DigitChars[k] == u) return k;
-    return -1;
+    int v;
+    if (u >= '0' && u <= '9')
+        v = u - '0';
+    else if (u >= 'A' && u <= 'Z')
+        v = u - 'A' + 10;
+    else
+        return -1;
+    return v < base ? v : -1;
 }
 
 bool Has(uint16_t flag) { return (Settings.FormFlags & flag) != 0; }
@@ -108,7 +117,7 @@ void GetDT(TextView text) {
     bool inRun = false;
     for (uint8_t i = 0; i <= t.size; ++i) {
         // One more separator after the last character ends a final run.
-        int d = i < t.size ? DigitValueOf(t[i]) : -1;
+        int d = i < t.size ? DigitValueOf(t[i], Settings.Base) : -1;
         if (d >= 0) {
             value = CheckedAdd(CheckedMul(value, Settings.Base, "GetDT"), d, "GetDT");
             inRun = true;

@@ -43,9 +43,11 @@ ONE_RUN_GOAL = 1.25
 # instructions, in the host clock); without it the run stands at 1.19x.
 ONE_RUN_LIMIT = 1.80
 PER_LINE_GOAL = 800
-# Not met: two normalisations a line (each a day-number round trip) and the
-# argument reader take some 460 instructions of the 1,170.
-PER_LINE_LIMIT = 1230
+# Not met: some 955 a line. The text of the default form (about 265), the line
+# reader and word splitting (150), the SET line (110) and FormatMoment's frame
+# and cut (110) take the most; the normalisation after D1 folds within the
+# month (60).
+PER_LINE_LIMIT = 1000
 
 
 def instructions(valgrind, argv, cwd):
