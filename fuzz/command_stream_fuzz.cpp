@@ -81,15 +81,7 @@ void FreshRun() {
     f = blank;
     std::memset(memory.data(), 0, memory.size());
     f.Memory = std::move(memory);
-    Settings = SettingsRecord{};
-    WorkMoment = Moment{};
-    SavedMoment = SavedMomentRecord{};
-    RandomSeed = 0;
-    LastFile.Clear();
-    QuoteOpen = false;
-    SummerOn = 0;
-    NumWidth = 10;
-    CalendarInit();
+    ResetRunState();
 }
 
 }  // namespace

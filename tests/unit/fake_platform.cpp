@@ -35,8 +35,7 @@ TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topPara
     return p;
 }
 
-void ResetFake() {
-    state = FakeState{};
+void ResetRunState() {
     Settings = SettingsRecord{};
     WorkMoment = Moment{};
     SavedMoment = SavedMomentRecord{};
@@ -46,6 +45,11 @@ void ResetFake() {
     SummerOn = 0;
     NumWidth = 10;
     CalendarInit();
+}
+
+void ResetFake() {
+    state = FakeState{};
+    ResetRunState();
 }
 
 DosDate GetDosDate() { return NextOf(state.Dates, state.DateReads); }

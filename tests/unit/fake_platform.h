@@ -56,6 +56,9 @@ FakeState& Fake();
 // A fresh platform and a fresh run: every piece of run state back to its value
 // at program start, and the calendar table filled.
 void ResetFake();
+// Only the run state (settings, moments, the state of each command group);
+// the platform's is left alone.
+void ResetRunState();
 
 // A DOS layout over the fake's memory (valid until the next ResetFake).
 inline DosLayout FakeLayout() { return DosLayout(Fake().Memory.data()); }
