@@ -33,16 +33,16 @@ int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day) {
 }
 
 void MJDToYMD(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day) {
-    // Outside the span the result is meaningless but defined: the arithmetic
-    // wraps in unsigned, and nothing stops.
-    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(mjd) + DaysFromEpochYear);
-    int32_t y = -YearOffset;
-    int32_t q = d / DaysPer400Years;
-    y += 400 * q;
+    // The days since 1 March -32000: not negative in the span, so the
+    // divisions are unsigned. Outside the span the result is meaningless but
+    // defined: the arithmetic wraps in unsigned, and nothing stops.
+    uint32_t d = static_cast<uint32_t>(mjd) + DaysFromEpochYear;
+    uint32_t q = d / DaysPer400Years;
+    int32_t y = -YearOffset + static_cast<int32_t>(400 * q);
     d -= DaysPer400Years * q;
     q = d / DaysPer100Years;
     if (q > 3) q = 3;
-    y += 100 * q;
+    y += static_cast<int32_t>(100 * q);
     d -= DaysPer100Years * q;
     uint16_t w = static_cast<uint16_t>(d);  // [0, 36524] in the span: fits 16 bits
     uint16_t q4 = w / DaysPer4Years;
