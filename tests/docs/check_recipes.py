@@ -129,8 +129,8 @@ def run_one(binary, words, now):
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if k in os.environ:
                 env[k] = os.environ[k]
-        proc = subprocess.run([b"faketime", b"-f", now.strftime("%Y-%m-%d %H:%M:%S").encode(),
-                               os.path.abspath(binary).encode()] + [a.encode("latin-1") for a in argv],
+        env.update(examples.table.frozen_clock(now.strftime("%Y-%m-%d %H:%M:%S")))
+        proc = subprocess.run([os.path.abspath(binary).encode()] + [a.encode("latin-1") for a in argv],
                               cwd=work, env=env, capture_output=True, timeout=60)
         values = {}
         for out in proc.stdout.decode("latin-1").splitlines():

@@ -478,7 +478,8 @@ def run_shell(binary):
             for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
                 if k in os.environ:
                     env[k] = os.environ[k]
-            subprocess.run(["faketime", "-f", table.DEFAULT_NOW, "bash", "session.sh"],
+            env.update(table.frozen_clock(table.DEFAULT_NOW))
+            subprocess.run(["bash", "session.sh"],
                            cwd=work, env=env, timeout=60, check=False)
             for k, (command, shown) in enumerate(commands):
                 want_out = "".join(s + "\n" for s in shown if not s.startswith(CON_PREFIX))

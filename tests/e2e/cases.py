@@ -56,6 +56,7 @@ Keys of the DOS run only (tests/dosbox/run_dosbox.py):
             passes the run fails until the mark is removed
 """
 
+import glob
 import re
 
 DEFAULT_NOW = "2006-04-29 12:34:56"
@@ -136,6 +137,24 @@ def parse(path):
     if dupes:
         raise SystemExit(f"{path}: duplicate case names {sorted(dupes)}")
     return cases
+
+
+def _faketime_library():
+    for pattern in ("/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+                    "/usr/local/lib/faketime/libfaketime.so.1"):
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[0]
+    raise SystemExit("libfaketime not found: install the Debian package faketime")
+
+
+def frozen_clock(now):
+    """Environment variables that fix Now at `now` ("YYYY-MM-DD HH:MM:SS") for
+    a program started with them: libfaketime preloaded with an absolute date,
+    which does not tick, so the hundredths are 0. The faketime wrapper is not
+    used: it opens a semaphore per run, whose name can clash when many runs
+    start at once ("sem_open: File exists")."""
+    return {"LD_PRELOAD": _faketime_library(), "FAKETIME": now}
 
 
 def latin1(s):

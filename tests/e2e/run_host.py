@@ -13,8 +13,8 @@ import cases as table
 
 def interrupted(command, work, env, prompt):
     """Runs the command until its console shows the prompt, then breaks it
-    with SIGINT, as Ctrl-C does. faketime runs the program as its child, so the
-    signal goes to that child alone; faketime passes its exit code on."""
+    with SIGINT, as Ctrl-C does. When a wrapper (setpriv) runs the program as
+    its child, the signal goes to that child alone."""
     proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             cwd=work, env=env)
     seen = b""
@@ -72,11 +72,16 @@ def run_case(binary, case):
             # that a message naming the file is the same in every run.
             env["TEMPORAX_DOSMEM"] = "session.dosmem"
         argv = [os.path.abspath(binary)] + [table.latin1(a) for a in case.argv]
+        # Now is frozen, so every run of a case sees the same moment. Only the
+        # program gets the fake clock: a wrapper running as another user would
+        # leave it a semaphore it may not open.
+        clock = table.frozen_clock(case.get("now", table.DEFAULT_NOW))
         env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
-        # Now is frozen: with -f an absolute faketime date does not tick (without
-        # it the wrapper turns the date into an offset and the clock runs on), so
-        # the hundredths are 0 and every run of a case sees the same moment.
-        command = prefix + [b"faketime", b"-f", table.latin1(case.get("now", table.DEFAULT_NOW))] + argv
+        if prefix:
+            command = prefix + ["env"] + [f"{k}={v}" for k, v in clock.items()] + argv
+        else:
+            env_bytes.update({table.latin1(k): table.latin1(v) for k, v in clock.items()})
+            command = argv
         if case.get("interrupt") is not None:
             proc = interrupted(command, work, env_bytes, table.latin1(case.get("interrupt")))
         elif case.get("stdoutto") is not None:

@@ -86,5 +86,7 @@ void Halt(uint8_t code) {
     if (HostBreakPending()) code = 255;
     HostBeforeExit();
     CloseCon();
-    _exit(code);
+    // exit, not _exit: a preloaded library (faketime in the tests) gets to
+    // clean up after itself. Nothing of the program's own is left buffered.
+    exit(code);
 }
