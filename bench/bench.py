@@ -39,9 +39,14 @@ def callgrind(argv, cwd, stdin=None):
     raise SystemExit(f"no count for {argv}")
 
 
-def peak_kb(argv, cwd):
-    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd, capture_output=True, text=True)
-    return int(r.stderr.strip().splitlines()[-1])
+def peak_kb(argv, cwd, runs=11):
+    """The median peak resident size of several runs: one run's figure moves by
+    a hundred kB or more with the state of the machine."""
+    sizes = []
+    for _ in range(runs):
+        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd, capture_output=True, text=True)
+        sizes.append(int(r.stderr.strip().splitlines()[-1]))
+    return sorted(sizes)[runs // 2]
 
 
 def write_inputs(work):
