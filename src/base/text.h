@@ -9,6 +9,13 @@
 // Copies n characters forward: also right when dst lies before src in the same
 // text. One bound for the whole loop, so the compiler may copy in wide steps.
 constexpr void CopyChars(char* dst, const char* src, unsigned n) {
+#if __STDC_HOSTED__
+    // The C library's move is quicker on the short texts of every line.
+    if (!std::is_constant_evaluated()) {
+        __builtin_memmove(dst, src, n);
+        return;
+    }
+#endif
     for (unsigned i = 0; i < n; ++i) dst[i] = src[i];
 }
 
