@@ -10,3 +10,5 @@
 constexpr uint16_t PspParent = 0x16;
 // Segment of the process's environment block, or 0 for none.
 constexpr uint16_t PspEnvironment = 0x2C;
+constexpr uint16_t PspTailLength = 0x80;  // the command tail's length byte
+constexpr uint16_t PspTail = 0x81;        // the command tail, at most 127 bytes

@@ -4,20 +4,14 @@
 // most 127 bytes), split at runs of bytes 00h to 20h; there is no quoting.
 // The own environment is the block whose segment the PSP holds at 2Ch:
 // NAME=value entries, each ended by a NUL, the last followed by another NUL.
+#include "envblock/mcb.h"
+#include "envblock/psp.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos_services.h"
 
 namespace {
 
-constexpr uint16_t PspTailLength = 0x80;
-constexpr uint16_t PspTail = 0x81;
-constexpr uint16_t PspEnvironment = 0x2C;
 constexpr uint8_t MaxTail = 127;
-
-// The memory-arena header just below a block: 'M' or 'Z', and at 3 the
-// block's size in paragraphs.
-constexpr uint16_t McbSignature = 0;
-constexpr uint16_t McbSize = 3;
 
 // The separators of the command tail: space, TAB and every control byte.
 constexpr bool IsSeparator(uint8_t c) { return c <= 0x20; }
@@ -76,9 +70,9 @@ void OwnEnvVar(TextView name, Text<255>& value) {
     // The scan stays inside the block the arena header gives it; a block
     // without a valid header is read to the end of its segment at most.
     uint32_t limit = 0x10000;
-    uint8_t signature = MemReadByte(static_cast<uint16_t>(env - 1), McbSignature);
+    uint8_t signature = MemReadByte(static_cast<uint16_t>(env - 1), McbKind);
     if (signature == 'M' || signature == 'Z') {
-        uint32_t size = static_cast<uint32_t>(WordAt(static_cast<uint16_t>(env - 1), McbSize)) * 16;
+        uint32_t size = static_cast<uint32_t>(WordAt(static_cast<uint16_t>(env - 1), McbParagraphs)) * BytesPerParagraph;
         if (size < limit) limit = size;
     }
     uint32_t at = 0;
