@@ -126,13 +126,18 @@ void GetEnvVar(TextView name, Text<255>& value) {
     value.Clear();
     if (Settings.EnvLevel < 0) RunError(ErrRange, "GetEnvVar");
     EnvStatus status = EnvAccess(static_cast<uint16_t>(Settings.EnvLevel), false, name, value);
-    if (status == EnvOk) return;
-    Text<255> line("Environ Status = ");
-    AppendDecimal(line, status);
-    line.Append(" OK=");
-    // "TRUE" only for status 0, which never reaches this line.
-    line.Append("FALSE");
-    line.Append(' ');
+    if (status != EnvOk) ReportEnvStatus(status, name, value);
+}
+
+void AppendEnvStatus(Text<255>& text, EnvStatus status) {
+    text.Append("Environ Status = ");
+    AppendDecimal(text, status);
+}
+
+void ReportEnvStatus(EnvStatus status, TextView name, TextView value) {
+    Text<255> line;
+    AppendEnvStatus(line, status);
+    line.Append(status == EnvOk ? " OK=TRUE " : " OK=FALSE ");
     line.Append(name);
     line.Append('=');
     line.Append(value);

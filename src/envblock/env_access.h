@@ -30,3 +30,10 @@ EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value)
 // another process, else empty); the run goes on.
 // Stops: 201 for a negative EnvLevel.
 void GetEnvVar(TextView name, Text<255>& value);
+
+// "Environ Status = " and the status in decimal.
+void AppendEnvStatus(Text<255>& text, EnvStatus status);
+
+// The status line of an environment access on the console:
+// " TEMPORAX: Environ Status = N OK=TRUE|FALSE name=value".
+void ReportEnvStatus(EnvStatus status, TextView name, TextView value);

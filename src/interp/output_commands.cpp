@@ -30,24 +30,12 @@ void WriteAssignment(TextView set, TextView name) {
 // The environment commands work at EnvLevel, which must not be negative.
 uint16_t AncestorLevel(const char* where) { return CheckedRange<uint16_t>(Settings.EnvLevel, where); }
 
-void StatusText(Text<255>& text, EnvStatus status) {
-    text.Append("Environ Status = ");
-    AppendDecimal(text, status);
-}
-
 void WriteToEnvironment(TextView name, bool alwaysReport) {
     FormatText moment = FormatMoment();
     uint16_t level = AncestorLevel("CmdEnvWrite");
     Text<255> value(moment);
     EnvStatus status = EnvAccess(level, true, name, value);
-    if (!alwaysReport && status == EnvOk) return;
-    Text<255> text;
-    StatusText(text, status);
-    text.Append(status == EnvOk ? " OK=TRUE " : " OK=FALSE ");
-    text.Append(name);
-    text.Append('=');
-    text.Append(moment);
-    ConMessage(text);
+    if (alwaysReport || status != EnvOk) ReportEnvStatus(status, name, moment);
 }
 
 }  // namespace
@@ -114,7 +102,7 @@ void CmdRun(TextView arg) {
     EnvStatus status = EnvAccess(level, false, arg, line);
     if (status != EnvOk) {
         Text<255> text("\t");
-        StatusText(text, status);
+        AppendEnvStatus(text, status);
         text.Append(", OK=FALSE");
         ConLine(text);
         Text<40> failed("Environment read failed");
