@@ -63,6 +63,12 @@ void MJDToYMD(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day) {
     year = static_cast<int16_t>(y);
 }
 
+void MJDToYMDChecked(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day, const char* where) {
+    // Beyond the span MJDToYMD would hand back a meaningless date as if valid.
+    if (mjd < FirstDayNumber || mjd > LastDayNumber) RunError(ErrRange, where);
+    MJDToYMD(mjd, year, month, day);
+}
+
 uint8_t DayOfWeek(int32_t mjd) {
     // 987654321 mod 7 = 3, and day 0 was a Wednesday.
     int32_t s = CheckedAdd(mjd, 987654321, "DayOfWeek");

@@ -42,6 +42,10 @@ int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day);
 // date means nothing: callers that can leave it check first.
 void MJDToYMD(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day);
 
+// MJDToYMD for a day number that may lie outside the span, where no date can
+// show it. Stops: 201 (named `where`) outside the span.
+void MJDToYMDChecked(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day, const char* where);
+
 // 0 = Sunday .. 6 = Saturday. Stops: 215 above day 1159829326, 201 below
 // -987654321; neither is reachable from a date.
 uint8_t DayOfWeek(int32_t mjd);

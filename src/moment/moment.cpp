@@ -46,10 +46,8 @@ void Normalize(Moment& m) {
         --carry;
     }
     d = CheckedAdd(d, carry, "Normalize");
-    // Beyond the span MJDToYMD would hand back a meaningless date as if valid.
-    if (d < FirstDayNumber || d > LastDayNumber) RunError(ErrRange, "Normalize");
+    MJDToYMDChecked(d, m.Year, m.Month, m.Day, "Normalize");
     m.Seconds = rest;
-    MJDToYMD(d, m.Year, m.Month, m.Day);
 }
 
 void LoadNow() {

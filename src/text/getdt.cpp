@@ -37,10 +37,7 @@ bool Has(uint16_t flag) { return (Settings.FormFlags & flag) != 0; }
 // the calendar no date can show it, and MJDToYMD would hand back a meaningless
 // one as if it were valid: a Julian Day Number of 99999999 would read as a day
 // in 6934. So such a day number is refused like any field out of its range.
-void SetDateOf(int32_t mjd) {
-    if (mjd < FirstDayNumber || mjd > LastDayNumber) RunError(ErrRange, "GetDT");
-    MJDToYMD(mjd, WorkMoment.Year, WorkMoment.Month, WorkMoment.Day);
-}
+void SetDateOf(int32_t mjd) { MJDToYMDChecked(mjd, WorkMoment.Year, WorkMoment.Month, WorkMoment.Day, "GetDT"); }
 
 // Stores one completed run of digits as its field; may move the counter on.
 void StoreField(uint8_t& field, int32_t value) {
