@@ -166,10 +166,10 @@ def random_rows(t, rng):
 
 def main():
     rng = random.Random(20060430)
-    t = Table("Truncation of the moment, seen through the trace line.")
+    t = Table("Truncation of the moment, seen through the trace line.", "gen_truncate.py")
     edge_rows(t)
     random_rows(t, rng)
-    t.write(os.path.join(HERE, "cases", "truncate.txt"), "gen_truncate.py")
+    t.write(os.path.join(HERE, "cases", "truncate.txt"))
 
 
 if __name__ == "__main__":
