@@ -113,10 +113,6 @@ public:
     constexpr void Append(char c) {
         if (len_ < Cap) buf_[len_++] = c;
     }
-    // Keep the first n characters.
-    constexpr void Truncate(uint8_t n) {
-        if (n < len_) len_ = n;
-    }
     constexpr void Set(uint8_t i, char c) { buf_[i] = c; }
 
     constexpr uint8_t Size() const { return len_; }

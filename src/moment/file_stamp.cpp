@@ -7,6 +7,8 @@
 
 Text<80> LastFile;
 
+namespace {
+
 uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
     // The year field has 7 bits: a year it cannot hold would be stored as
     // another year, a wrong date in the file, so it is refused.
@@ -16,6 +18,8 @@ uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
                         static_cast<uint32_t>(seconds % 60 / 2);
     return dateWord << 16 | timeWord;
 }
+
+}  // namespace
 
 void FileStamp(TextView arg) {
     bool setForm = !arg.Empty() && arg[0] == '*';

@@ -27,4 +27,3 @@ constexpr int16_t StampLastYear = 2107;
 //     stamp unchanged.
 void FileStamp(TextView arg);
 
-uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds);
