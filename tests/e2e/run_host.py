@@ -3,6 +3,7 @@
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -44,11 +45,16 @@ def run_case(binary, case):
         for name in case.get("readonly") or []:
             os.chmod(os.path.join(work, name), 0o444)
         prefix = []
+        program = os.path.abspath(binary)
         if case.get("asuser") and os.geteuid() == 0:
             import pwd
             user = pwd.getpwnam(case.get("asuser"))
             os.chmod(work, 0o777)
             prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+            # The build folder may be closed to that user (a clone in a
+            # private folder): the user runs a copy in the case's own folder.
+            program = os.path.join(work, "temporax-as-" + case.get("asuser"))
+            shutil.copy2(os.path.abspath(binary), program)
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "TZ": tz,
@@ -71,7 +77,7 @@ def run_case(binary, case):
             # Named relative to the case's folder, where the program runs, so
             # that a message naming the file is the same in every run.
             env["TEMPORAX_DOSMEM"] = "session.dosmem"
-        argv = [os.path.abspath(binary)] + [table.latin1(a) for a in case.argv]
+        argv = [program] + [table.latin1(a) for a in case.argv]
         # Now is frozen, so every run of a case sees the same moment. Only the
         # program gets the fake clock: a wrapper running as another user would
         # leave it a semaphore it may not open.
