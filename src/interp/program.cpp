@@ -58,28 +58,56 @@ struct LineReader {
         return Pos < Filled;
     }
 
-    // One line, its first 255 characters kept, the line end taken off.
+    // One line, its first 255 characters kept, the line end taken off: in
+    // place when the line, its CR and the byte after it are all in the buffer
+    // (the next read would overwrite them), else copied into `spill`.
     // False when the file had ended before the line began.
-    bool ReadLine(Text<255>& line) {
-        line.Clear();
+    bool ReadLine(Text<255>& spill, TextView& line) {
         if (!Fill()) return false;
+        const char* from = Buffer + Pos;
+        const char* cr = FindChar(from, static_cast<uint16_t>(Filled - Pos), '\r');
+        if (cr != nullptr && cr + 1 < Buffer + Filled) {
+            uint16_t n = static_cast<uint16_t>(cr - from);
+            line = TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength));
+            Pos = static_cast<uint16_t>(Pos + n + 1);
+            // A line feed right after the carriage return belongs to the line end.
+            if (Buffer[Pos] == '\n') ++Pos;
+            return true;
+        }
+        spill.Clear();
         do {
-            const char* from = Buffer + Pos;
+            from = Buffer + Pos;
             uint16_t left = static_cast<uint16_t>(Filled - Pos);
-            const char* cr = FindChar(from, left, '\r');
+            cr = FindChar(from, left, '\r');
             uint16_t n = cr != nullptr ? static_cast<uint16_t>(cr - from) : left;
-            line.Append(TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength)));
+            spill.Append(TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength)));
             Pos = static_cast<uint16_t>(Pos + n);
             if (cr != nullptr) {
                 ++Pos;
-                // A line feed right after the carriage return belongs to the line end.
                 if (Fill() && Buffer[Pos] == '\n') ++Pos;
-                return true;
+                break;
             }
         } while (Fill());
+        line = spill.View();
         return true;
     }
 };
+
+// The first space from p on, or end.
+const char* WordEnd(const char* p, const char* end) {
+#if __STDC_HOSTED__
+    // Most words end within a few characters; the C library's search pays
+    // only for a longer one.
+    const char* near = end - p > 6 ? p + 6 : end;
+    while (p < near && *p != ' ') ++p;
+    if (p < near || p == end) return p;
+    p = FindChar(p, static_cast<uint8_t>(end - p), ' ');
+    return p != nullptr ? p : end;
+#else
+    while (p < end && *p != ' ') ++p;
+    return p;
+#endif
+}
 
 }  // namespace
 
@@ -134,14 +162,17 @@ void RunCommandFile(TextView name) {
         DepthGuard() { ++CommandFileDepth; }
         ~DepthGuard() { --CommandFileDepth; }
     } depth;
-    Text<255> line;
-    while (reader.ReadLine(line)) {
-        uint8_t i = 0;
-        while (i < line.Size()) {
-            while (i < line.Size() && line[i] == ' ') ++i;
-            uint8_t start = i;
-            while (i < line.Size() && line[i] != ' ') ++i;
-            if (i > start) DoCommand(line.View().Sub(start, static_cast<uint8_t>(i - start)));
+    Text<255> spill;
+    TextView line;
+    while (reader.ReadLine(spill, line)) {
+        const char* p = line.data;
+        const char* end = p + line.size;
+        for (;;) {
+            while (p < end && *p == ' ') ++p;
+            if (p == end) break;
+            const char* start = p;
+            p = WordEnd(start, end);
+            DoCommand(TextView(start, static_cast<uint8_t>(p - start)));
         }
     }
     // Decided by the name, not the handle: with standard input closed, a file

@@ -45,6 +45,8 @@ void MoveOffWeekend(uint8_t level) {
 
 void Truncate(uint8_t level) {
     Moment& m = WorkMoment;
+    // The plain cuts, which every reading of a text starts with, need no step.
+    if (level <= 6) goto Cut;
     if (level >= LevelWeekendFirst && level <= LevelWeekendLast) {
         MoveOffWeekend(level);
         return;
@@ -95,6 +97,7 @@ void Truncate(uint8_t level) {
         if (level == LevelIsoYear) m.DayAdjust -= (static_cast<int32_t>(week) - 1) * 7;  // week in [1, 53]
         level = LevelDayStart;
     }
+Cut:
     // The cut. Levels 18..255 met none of the steps above and cut as level 6.
     // The divisions truncate toward zero.
     if (level >= 6) m.Year = 1;

@@ -44,21 +44,34 @@ struct FormBuilder {
     void Put(const Text<1>& sep) {
         if (!sep.Empty()) Put(sep[0]);
     }
-    void Digits(int32_t value, uint8_t count) { P += PutDigitsIn(Base, P, Left(), value, count); }
-    void Two(int32_t value) {
 #if __STDC_HOSTED__
-        // Most numbers of a date are two decimal digits: straight from the
-        // pairs (a .COM has no room for the shortcut).
-        if (Base == 10 && static_cast<uint32_t>(value) < 100 && Left() >= 2) {
-            const char* pair = DigitsInternal::DecimalPairs.Chars + 2 * value;
-            P[0] = pair[0];
-            P[1] = pair[1];
-            P += 2;
+    // Most numbers of a date are two or four decimal digits: straight from
+    // the pairs (a .COM has no room for the shortcut).
+    void Pair(uint32_t value) {
+        const char* pair = DigitsInternal::DecimalPairs.Chars + 2 * value;
+        P[0] = pair[0];
+        P[1] = pair[1];
+        P += 2;
+    }
+    void Digits(int32_t value, uint8_t count) {
+        if (count == 4 && Base == 10 && static_cast<uint32_t>(value) < 10000 && Left() >= 4) {
+            Pair(static_cast<uint32_t>(value) / 100);
+            Pair(static_cast<uint32_t>(value) % 100);
             return;
         }
-#endif
+        P += PutDigitsIn(Base, P, Left(), value, count);
+    }
+    void Two(int32_t value) {
+        if (Base == 10 && static_cast<uint32_t>(value) < 100 && Left() >= 2) {
+            Pair(static_cast<uint32_t>(value));
+            return;
+        }
         Digits(value, 2);
     }
+#else
+    void Digits(int32_t value, uint8_t count) { P += PutDigitsIn(Base, P, Left(), value, count); }
+    void Two(int32_t value) { Digits(value, 2); }
+#endif
 };
 
 // The digits of 2147483647 in the base.
@@ -206,6 +219,44 @@ FormBuilder DatedText(FormBuilder t, uint16_t flags) {
     return t;
 }
 
+#if __STDC_HOSTED__
+// The bits DecimalCalendar takes as they are: bits 13 and 14 mean nothing.
+constexpr uint16_t CalendarBits = FormDateOnly | FormTimeOnly | 0x2000 | 0x4000;
+
+// The calendar form in base 10, the commonest of all, for years of four
+// digits, the pairs stored straight: what DatedText writes for it, without its
+// tests of every other form. Two digits keep the lowest two, as in DatedText.
+bool IsDecimalCalendar(uint16_t flags) {
+    const Moment& w = WorkMoment;
+    return (flags & ~CalendarBits) == 0 && (flags & (FormDateOnly | FormTimeOnly)) != (FormDateOnly | FormTimeOnly) &&
+           Settings.Base == 10 && static_cast<uint16_t>(w.Year) < 10000 && w.Seconds >= 0;
+}
+
+FormBuilder DecimalCalendar(FormBuilder t, uint16_t flags) {
+    const Moment& w = WorkMoment;
+    if (!(flags & FormTimeOnly)) {
+        uint32_t year = static_cast<uint16_t>(w.Year);
+        t.Pair(year / 100);
+        t.Pair(year % 100);
+        t.Put(Settings.SepDate);
+        t.Pair(w.Month % 100u);
+        t.Put(Settings.SepDate);
+        t.Pair(w.Day % 100u);
+        if (flags & FormDateOnly) return t;
+        t.Put(Settings.SepDateTime);
+        NumWidth = 5;
+    }
+    uint32_t seconds = static_cast<uint32_t>(w.Seconds);
+    uint32_t minutes = seconds / 60;
+    t.Pair(minutes / 60 % 100);
+    t.Put(Settings.SepTime);
+    t.Pair(minutes % 60);
+    t.Put(Settings.SepTime);
+    t.Pair(seconds % 60);
+    return t;
+}
+#endif
+
 }  // namespace
 
 FormatText FormatMoment() {
@@ -227,7 +278,12 @@ FormatText FormatMoment() {
     } else if (flags & FormUnix) {
         t.Digits(CountSeconds(YMDToMJD(w.Year, w.Month, w.Day) - MjdOf19700101, w.Seconds), NumWidth);
     } else {
-        t = DatedText(t, flags);
+#if __STDC_HOSTED__
+        if (IsDecimalCalendar(flags))
+            t = DecimalCalendar(t, flags);
+        else
+#endif
+            t = DatedText(t, flags);
     }
 
     // The cut keeps the sign in front. A CopyFrom of 0 counts as 1.

@@ -18,18 +18,24 @@ namespace {
 // is worked out, not searched for.
 static_assert(DigitChars[0] == '0' && DigitChars[9] == '9' && DigitChars[10] == 'A' && DigitChars[35] == 'Z');
 
-// The value of a digit in the base, or -1 for a separator.
-int DigitValueOf(char c, uint16_t base) {
-    char u = UpperAscii(c);
-    int v;
-    if (u >= '0' && u <= '9')
-        v = u - '0';
-    else if (u >= 'A' && u <= 'Z')
-        v = u - 'A' + 10;
-    else
-        return -1;
-    return v < base ? v : -1;
+// The value of a digit in the base, or -1 for a separator. Letters of either
+// case stand for 10 to 35; every other byte, those above 127 included, is a
+// separator.
+inline int DigitValueOf(char c, uint16_t base) {
+    unsigned v = static_cast<unsigned>(static_cast<uint8_t>(c)) - '0';
+    if (v > 9) {
+        // Setting bit 5 makes A to Z into a to z and nothing else into them.
+        v = static_cast<unsigned>(static_cast<uint8_t>(c) | 0x20) - 'a';
+        v = v < 26 ? v + 10 : base;
+    }
+    return v < base ? static_cast<int>(v) : -1;
 }
+
+// Below this, a value takes one more digit of any base without leaving 31
+// bits: 59652322 * 36 + 35 < 2^31. Most fields never reach it, and skip the
+// checked product.
+constexpr int32_t UncheckedBelow = (INT32_MAX - 35) / 36;
+static_assert(static_cast<int64_t>(UncheckedBelow) * 36 + 35 <= INT32_MAX);
 
 bool Has(uint16_t flag) { return (Settings.FormFlags & flag) != 0; }
 
@@ -40,7 +46,10 @@ bool Has(uint16_t flag) { return (Settings.FormFlags & flag) != 0; }
 void SetDateOf(int32_t mjd) { MJDToYMDChecked(mjd, WorkMoment.Year, WorkMoment.Month, WorkMoment.Day, "GetDT"); }
 
 // Stores one completed run of digits as its field; may move the counter on.
-void StoreField(uint8_t& field, int32_t value) {
+#if __STDC_HOSTED__
+[[gnu::always_inline]]
+#endif
+inline void StoreField(uint8_t& field, int32_t value) {
     Moment& m = WorkMoment;
     switch (field) {
     case 1:
@@ -81,6 +90,29 @@ void StoreField(uint8_t& field, int32_t value) {
     }
 }
 
+// Stores each run of digits of t as the next field after `field`.
+#if __STDC_HOSTED__
+[[gnu::always_inline]]
+#endif
+inline void ReadRuns(TextView t, uint8_t field, uint16_t base) {
+    const char* p = t.data;
+    const char* end = p + t.size;
+    for (;;) {
+        int d = -1;
+        while (p < end && (d = DigitValueOf(*p, base)) < 0) ++p;
+        if (p == end) return;
+        int32_t value = d;
+        while (++p < end && (d = DigitValueOf(*p, base)) >= 0) {
+            if (value < UncheckedBelow)
+                value = value * base + d;
+            else
+                value = CheckedAdd(CheckedMul(value, base, "GetDT"), d, "GetDT");
+        }
+        ++field;
+        StoreField(field, value);
+    }
+}
+
 }  // namespace
 
 void GetDT(TextView text) {
@@ -91,13 +123,8 @@ void GetDT(TextView text) {
         line.Append('"');
         ConMessage(line);
     }
-    for (uint8_t i = 0; i < t.size; ++i) {
-        if (t[i] == '%') {
-            // Likely a batch-file variable that was not expanded.
-            ConMessage("warning: % in GetDT parameter");
-            break;
-        }
-    }
+    // Likely a batch-file variable that was not expanded.
+    if (FindChar(t.data, t.size, '%') != nullptr) ConMessage("warning: % in GetDT parameter");
 
     if (Has(FormUnix))
         Truncate(10);
@@ -109,22 +136,17 @@ void GetDT(TextView text) {
         Truncate(6);
     WorkMoment.Seconds = 0;
 
-    int32_t value = 0;
     uint8_t field = Has(FormTimeOnly) ? 3 : 0;
-    bool inRun = false;
-    for (uint8_t i = 0; i <= t.size; ++i) {
-        // One more separator after the last character ends a final run.
-        int d = i < t.size ? DigitValueOf(t[i], Settings.Base) : -1;
-        if (d >= 0) {
-            value = CheckedAdd(CheckedMul(value, Settings.Base, "GetDT"), d, "GetDT");
-            inRun = true;
-        } else if (inRun) {
-            ++field;
-            StoreField(field, value);
-            value = 0;
-            inRun = false;
-        }
+#if __STDC_HOSTED__
+    // A loop per base, so that a digit's test is against constants.
+    switch (Settings.Base) {
+    case 10: ReadRuns(t, field, 10); break;
+    case 16: ReadRuns(t, field, 16); break;
+    default: ReadRuns(t, field, 36); break;
     }
+#else
+    ReadRuns(t, field, Settings.Base);
+#endif
 
     Moment& m = WorkMoment;
     // Each on the result of the one before, ISO week first.

@@ -109,6 +109,35 @@ TEST_F(CommandStream, LongLinesAndEndMark) {
                               " TEMPORAX:  2006 4 29, 45296\n");
 }
 
+// Bytes of remark lines and lone CRs (each an empty line): n bytes, no word.
+std::string Filler(size_t n) {
+    std::string s;
+    while (n - s.size() > 250) s += ";" + std::string(247, 'x') + "\r\n";
+    return s + std::string(n - s.size(), '\r');
+}
+
+TEST_F(CommandStream, LinesAcrossReadPieces) {
+    // A named file is read 16384 bytes a piece, standard input 512: a line,
+    // its CR or the LF after it may fall on either side of a piece's end.
+    const std::string want = "SET A=2006-04-29T12:34:56\nSET B=2006-04-29T12:34:56\n";
+    for (size_t piece : {size_t{16384}, size_t{512}}) {
+        for (size_t cr = piece - 4; cr <= piece + 2; ++cr) {
+            ResetFake();
+            LoadNow();
+            std::string content = Filler(cr - 3) + " PA\r\nPB\r\n";
+            ASSERT_EQ(content.find("PA\r") + 2, cr);
+            if (piece == 512) {
+                Fake().StdIn = content;
+                EXPECT_EQ(StopCode([] { DoCommand("@"); }), -1);
+            } else {
+                Fake().Files["P.CMD"].Content = content;
+                EXPECT_EQ(StopCode([] { DoCommand("@P.CMD"); }), -1);
+            }
+            EXPECT_EQ(Fake().Out, want) << piece << " " << cr;
+        }
+    }
+}
+
 TEST_F(CommandStream, StandardInputAndNesting) {
     Settings.Trace = true;
     Fake().StdIn = "= @INNER.CMD =\r\n";
