@@ -17,14 +17,30 @@ bool QuoteOpen = false;
 
 namespace {
 
+// What fits of v after the first n characters of line, below cap.
+inline void PutPiece(char* line, uint8_t& n, uint8_t cap, TextView v) {
+#if __STDC_HOSTED__
+    // The pieces of a line are a few characters each: copied one by one,
+    // they cost less than a call to the C library's copy.
+    for (uint8_t i = 0; i < v.size && n < cap; ++i) line[n++] = v.data[i];
+#else
+    n = AppendChars(line, n, cap, v.data, v.size);
+#endif
+}
+
 void WriteAssignment(TextView set, TextView name) {
-    FormatText moment = FormatMoment();
-    Text<255> line(set);
-    line.Append(name);
-    line.Append('=');
-    line.Append(moment);
-    line.Append(LineEnd());
-    StdOutWrite(line);
+    // Cut to 255 characters as a stored text would be, with the moment
+    // formatted straight into the line: after 255 there is room for it whole.
+    constexpr uint8_t Cap = 255;
+    char line[Cap + FormatRoom];
+    uint8_t n = 0;
+    PutPiece(line, n, Cap, set);
+    PutPiece(line, n, Cap, name);
+    if (n < Cap) line[n++] = '=';
+    unsigned withMoment = n + FormatMomentAt(line + n);
+    n = static_cast<uint8_t>(withMoment < Cap ? withMoment : Cap);
+    PutPiece(line, n, Cap, LineEnd());
+    StdOutWrite(TextView(line, n));
 }
 
 // The environment commands work at EnvLevel, which must not be negative.

@@ -24,7 +24,7 @@ constexpr const char* Where = "FormatMoment";
 // which keeps the same characters as cutting each piece would. The builder is
 // passed and returned by value, so that the cursor stays in a register: a
 // character stored through it cannot then alias the cursor itself.
-constexpr uint8_t BuildRoom = 64;
+constexpr uint8_t BuildRoom = FormatRoom - 1;
 
 struct FormBuilder {
     char* P;
@@ -259,19 +259,21 @@ FormBuilder DecimalCalendar(FormBuilder t, uint16_t flags) {
 
 }  // namespace
 
-FormatText FormatMoment() {
+uint8_t FormatMomentAt(char* out) {
     const Moment& w = WorkMoment;
     const uint16_t flags = Settings.FormFlags;
     NumWidth = WidthOfBase(Settings.Base);
-    TextView sign;
-    char chars[BuildRoom];
+    // The signed form's sign goes in front of the text, and the cut never
+    // takes it: its digits are built one place on.
+    const bool withSign = Settings.RandomRange == 0 && (flags & FormSigned);
+    char* const chars = withSign ? out + 1 : out;
     FormBuilder t{chars, chars + BuildRoom, Settings.Base};
 
     if (Settings.RandomRange != 0) {
         t.Digits(RandomBelow(Settings.RandomRange), 5);
-    } else if (flags & FormSigned) {
+    } else if (withSign) {
         int32_t v = CountSeconds(YMDToMJD(w.Year, w.Month, w.Day), w.Seconds);
-        sign = v >= 0 ? PlusText : MinusText;
+        out[0] = v >= 0 ? PlusText[0] : MinusText[0];
         t.Digits(v >= 0 ? v : CheckedSub(0, v, Where), NumWidth);
     } else if (flags & FormRandom) {
         t = RandomDigits(t);
@@ -286,17 +288,18 @@ FormatText FormatMoment() {
             t = DatedText(t, flags);
     }
 
-    // The cut keeps the sign in front. A CopyFrom of 0 counts as 1.
+    // What the form keeps of the text: its first 32 characters, then the cut.
+    // A CopyFrom of 0 counts as 1.
     uint8_t from = Settings.CopyFrom == 0 ? 0 : static_cast<uint8_t>(Settings.CopyFrom - 1);
-    // What the form keeps of the text: its first 32 characters.
     uint8_t size = static_cast<uint8_t>(t.P - chars);
     TextView cut = TextView(chars, size < FormatLength ? size : FormatLength).Sub(from, Settings.CopyLen);
-    FormatText result;
-    if (sign.Empty()) {
-        result.Assign(cut);
-    } else {
-        result.Append(sign);
-        result.Append(cut);
-    }
-    return result;
+    if (from != 0) CopyChars(chars, cut.data, cut.size);
+    // With its sign, too, the text keeps 32 characters.
+    uint8_t total = static_cast<uint8_t>(cut.size + (withSign ? 1 : 0));
+    return total < FormatLength ? total : FormatLength;
+}
+
+FormatText FormatMoment() {
+    char text[FormatRoom];
+    return FormatText(TextView(text, FormatMomentAt(text)));
 }

@@ -79,3 +79,9 @@ static_assert(MonthNames[4] == TextView("Apr") && MonthNames[12] == TextView("De
 // for a negative number (FormUnix before 1970, a year below 0, a negative day
 // number); 201 for a week number above 12 as FormText's month name.
 FormatText FormatMoment();
+
+// FormatMoment's text written at out, which has room for FormatRoom
+// characters (the text is built there whole before it is cut); returns its
+// length, at most 32. For the output lines, which take the text in place.
+constexpr uint8_t FormatRoom = 65;
+uint8_t FormatMomentAt(char* out);
