@@ -3,7 +3,7 @@
 #include "base/settings.h"
 #include "platform/dos_services.h"
 
-SettingsRecord Settings;
+constinit SettingsRecord Settings;
 
 void ConMessage(TextView text) {
     Text<255> line(MessagePrefix);
