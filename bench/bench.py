@@ -17,14 +17,16 @@ START = "T9999-12-31T12:00:00"
 
 
 def hyperfine(commands, runs, shell=False, warmup=3):
-    """Mean seconds of each command, measured side by side in one hyperfine run."""
+    """Median seconds of each command, measured side by side in one hyperfine
+    run: on a shared machine a few slow runs move the mean by a fifth or more,
+    the median hardly."""
     out = "/tmp/temporax-bench-hyperfine.json"
     argv = ["hyperfine", "--style", "none", "--warmup", str(warmup), "--runs", str(runs), "--export-json", out]
     if not shell:
         argv.append("-N")
     subprocess.run(argv + commands, check=True, stdout=subprocess.DEVNULL)
     with open(out) as f:
-        return [r["mean"] for r in json.load(f)["results"]]
+        return [r["median"] for r in json.load(f)["results"]]
 
 
 def callgrind(argv, cwd, stdin=None):
@@ -104,7 +106,7 @@ def main():
     i_full = callgrind([tx, START, "@D1P100K.CMD"], work)
     i_empty = callgrind([tx, START, "@EMPTY.CMD"], work)
     per_line = (i_full - i_empty) / CALLGRIND_LINES
-    t_iso, t_dadd_file = hyperfine([f"{tx} @TD1P.CMD", "dateutils.dadd -1d < DATES.TXT"], max(3, a.runs // 5),
+    t_iso, t_dadd_file = hyperfine([f"{tx} @TD1P.CMD", "dateutils.dadd -1d < DATES.TXT"], max(5, a.runs // 2),
                                    shell=True, warmup=1)
 
     print("calendar round trips (Google Benchmark) ...", file=sys.stderr)

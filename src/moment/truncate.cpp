@@ -103,7 +103,11 @@ Cut:
     if (level >= 6) m.Year = 1;
     if (level >= 5) m.Month = 1;
     if (level >= 4) m.Day = 1;
-    if (level >= 3) m.Seconds = m.Seconds / SecondsPerDay * SecondsPerDay;
-    if (level >= 2) m.Seconds = m.Seconds / SecondsPerHour * SecondsPerHour;
-    if (level >= 1) m.Seconds = m.Seconds / SecondsPerMinute * SecondsPerMinute;
+    // A whole day is whole hours and minutes: one cut of the time suffices.
+    if (level >= 3)
+        m.Seconds = m.Seconds / SecondsPerDay * SecondsPerDay;
+    else if (level == 2)
+        m.Seconds = m.Seconds / SecondsPerHour * SecondsPerHour;
+    else if (level == 1)
+        m.Seconds = m.Seconds / SecondsPerMinute * SecondsPerMinute;
 }

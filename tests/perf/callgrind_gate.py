@@ -6,6 +6,10 @@ that a regression cannot land unseen.
   one run of `temporax D1 F1 PYESTERDAY`  at most 1.25x the static C floor
                                           (a program that prints one line)
   a command file of lines "D1 P"          at most 800 instructions a line
+  a command file of lines "T<iso> D1 P"   no more than today's count, with a
+                                          little room: its goal is a speed
+                                          against dateutils (bench/), which
+                                          follows the count
 
 Each count is checked against its limit: the goal where the program meets
 it, else the figure it stands at now (with a little room), so that it can
@@ -17,7 +21,9 @@ static one), so these runs are the static build's own end-to-end rows.
 """
 
 import argparse
+import datetime
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -43,11 +49,10 @@ ONE_RUN_GOAL = 1.25
 # instructions, in the host clock); without it the run stands at 1.19x.
 ONE_RUN_LIMIT = 1.80
 PER_LINE_GOAL = 800
-# Not met: some 955 a line. The text of the default form (about 265), the line
-# reader and word splitting (150), the SET line (110) and FormatMoment's frame
-# and cut (110) take the most; the normalisation after D1 folds within the
-# month (60).
-PER_LINE_LIMIT = 1000
+PER_LINE_LIMIT = PER_LINE_GOAL
+# Some 1,260 a line: the reader's digit loop (about 250), its fields, the
+# calendar text and the words' dispatch.
+READ_LINE_LIMIT = 1320
 
 
 def instructions(valgrind, argv, cwd):
@@ -92,6 +97,18 @@ def main():
             problems.append(f"command file: exit {proc.returncode}, {len(lines) - 1} lines, last {lines[-2:]!r}")
         empty_ir, _ = instructions(args.valgrind, [temporax] + start + ["@EMPTY.CMD"], work)
 
+        # Each line reads a moment, goes a day back and writes it: dates of
+        # 1900 to 2099, as a log might hold, checked against Python.
+        rng = random.Random(20060429)
+        moments = [datetime.datetime(1900, 1, 1) + datetime.timedelta(seconds=rng.randrange(200 * 365 * 86400))
+                   for _ in range(LINES)]
+        with open(os.path.join(work, "TD1P.CMD"), "w") as f:
+            f.write("".join(f"T{m:%Y-%m-%dT%H:%M:%S} D1 P\r\n" for m in moments))
+        read_ir, proc = instructions(args.valgrind, [temporax, "@TD1P.CMD"], work)
+        want = "".join(f"SET ={m - datetime.timedelta(days=1):%Y-%m-%dT%H:%M:%S}\n" for m in moments).encode()
+        if proc.returncode != 0 or proc.stdout != want:
+            problems.append(f"T<iso> D1 P lines: exit {proc.returncode}, output differs from Python's")
+
         # The static build's own rows: Now-free runs with known output.
         for argv, want in (
             (["T2006-04-29T12:34:56", "D1", "F1", "PYESTERDAY"], b"SET YESTERDAY=2006-04-28\n"),
@@ -103,14 +120,20 @@ def main():
 
     ratio = one_ir / floor_ir
     per_line = (full_ir - empty_ir) / LINES
+    read_line = (read_ir - empty_ir) / LINES
     rows = [
         ("one run, instructions / C floor", f"{ratio:.3f}x ({one_ir} / {floor_ir})", ratio, ONE_RUN_GOAL,
          ONE_RUN_LIMIT, "x"),
         ("command file, instructions a line", f"{per_line:.0f}", per_line, PER_LINE_GOAL, PER_LINE_LIMIT, ""),
+        ("T<iso> D1 P lines, instructions a line", f"{read_line:.0f}", read_line, None, READ_LINE_LIMIT, ""),
     ]
     for name, shown, value, goal, limit, unit in rows:
-        state = "goal met" if value <= goal else f"goal NOT met (gate at {limit}{unit})"
-        print(f"{name:38} {shown:28} goal <= {goal}{unit}: {state}")
+        if goal is None:
+            state = f"held at <= {limit}{unit}"
+        else:
+            met = "goal met" if value <= goal else f"goal NOT met (gate at {limit}{unit})"
+            state = f"goal <= {goal}{unit}: {met}"
+        print(f"{name:40} {shown:28} {state}")
         if value > limit:
             problems.append(f"{name}: {value:.3f} passes its limit {limit}")
     for p in problems:
