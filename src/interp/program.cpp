@@ -144,7 +144,11 @@ void DoCommand(TextView word) {
     if (word.size > 1 && (word[0] == '-' || word[0] == '/')) word = word.Sub(1);
     char command = UpperAscii(word[0]);
     if (!Dispatch(command, word.Sub(1))) return;
-    Normalize(WorkMoment);
+#if __STDC_HOSTED__
+    // The test inline costs less than the call (a .COM keeps the bytes).
+    if (!PlainlyNormal(WorkMoment))
+#endif
+        Normalize(WorkMoment);
     if (Settings.Trace) WriteTraceLine();
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "calendar/day_numbers.h"
+
 struct Moment {
     int16_t Year = 0;
     uint8_t Month = 0;    // 1..12 between words; a command may leave 0..255
@@ -31,6 +33,15 @@ constexpr int32_t SecondsPerDay = 86400;
 // Stops: 215 when the day number leaves 32 bits; 201 when it leaves the span
 // of the calendar (no date could show it) and from YMDToMJD (month 15+).
 void Normalize(Moment& m);
+
+// True for a moment that Normalize leaves as it is at first sight: no days to
+// add, the time within its day, a month 1..12 and a day up to the 28th (which
+// every month has), a year well inside the calendar. Most words leave the
+// moment so; a caller may skip the call then.
+inline bool PlainlyNormal(const Moment& m) {
+    return m.DayAdjust == 0 && static_cast<uint32_t>(m.Seconds) < static_cast<uint32_t>(SecondsPerDay) &&
+           m.Day - 1u < 28u && m.Month - 1u < 12u && m.Year > -YearOffset;
+}
 
 // Seeds the random generator, then loads the moment from the DOS clock: date,
 // then time and date again until the weekday agrees, so that time and date come
