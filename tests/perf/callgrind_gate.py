@@ -50,9 +50,9 @@ ONE_RUN_GOAL = 1.25
 ONE_RUN_LIMIT = 1.80
 PER_LINE_GOAL = 800
 PER_LINE_LIMIT = PER_LINE_GOAL
-# Some 1,260 a line: the reader's digit loop (about 250), its fields, the
+# Some 1,235 a line: the reader's digit loop (about 250), its fields, the
 # calendar text and the words' dispatch.
-READ_LINE_LIMIT = 1320
+READ_LINE_LIMIT = 1290
 
 
 def instructions(valgrind, argv, cwd):
