@@ -39,8 +39,10 @@ struct TextView {
 
     constexpr TextView() = default;
     constexpr TextView(const char* d, uint8_t n) : data(d), size(n) {}
-    // A NUL-terminated literal; longer than 255 is cut.
-    constexpr TextView(const char* z) : data(z), size(0) {
+    // A NUL-terminated literal; longer than 255 is cut. Always inline, so
+    // that a literal's length is known where it is written, even in a .COM
+    // built for size.
+    [[gnu::always_inline]] constexpr TextView(const char* z) : data(z), size(0) {
         // A literal's length folded at once, so that the optimiser knows how
         // far a copy from it reaches; the call is never made.
         if (!std::is_constant_evaluated() && __builtin_constant_p(__builtin_strlen(z))) {
