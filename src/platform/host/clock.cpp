@@ -4,6 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/host/host.h"
+#include "platform/host/zone.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ LocalNow ReadLocal() {
     HostCheckBreak();
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    LocalNow now;
+    LocalNow now{};
     time_t secs = ts.tv_sec;
-    localtime_r(&secs, &now.Tm);
+    HostLocalTime(secs, now.Tm);
     now.Hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
     return now;
 }

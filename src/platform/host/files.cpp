@@ -11,6 +11,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/host/host.h"
+#include "platform/host/zone.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ StampResult GetFileStamp(Handle file) {
     if (fstat(file, &st) != 0) return StampResult{0, 6};
     struct tm tm;
     time_t t = st.st_mtime;
-    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
+    if (!HostLocalTime(t, tm)) return StampResult{0, 5};
     int year = tm.tm_year + 1900;
     // A FAT stamp cannot name a year outside 1980..2107: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".
