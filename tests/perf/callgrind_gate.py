@@ -45,14 +45,15 @@ LINES = 100_000
 
 # goal, limit: the limit is the goal where it is met.
 ONE_RUN_GOAL = 1.25
-# Not met: glibc's localtime reads and parses the zone file (some 11,000
-# instructions, in the host clock); without it the run stands at 1.19x.
-ONE_RUN_LIMIT = 1.80
+# Not met in this environment, whose TZ names a zone of 236 changes: reading
+# and checking that file costs some 3,700 instructions of the run (the C
+# library's localtime took 14,000). Where TZ is unset (bench/) it is met.
+ONE_RUN_LIMIT = 1.35
 PER_LINE_GOAL = 800
 PER_LINE_LIMIT = PER_LINE_GOAL
-# Some 1,235 a line: the reader's digit loop (about 250), its fields, the
+# Some 1,215 a line: the reader's digit loop (about 250), its fields, the
 # calendar text and the words' dispatch.
-READ_LINE_LIMIT = 1290
+READ_LINE_LIMIT = 1270
 
 
 def instructions(valgrind, argv, cwd):
