@@ -137,6 +137,8 @@ TEST_F(Zone, EveryZoneOfTheDatabaseAgreesWithTheLibrary) {
         EXPECT_EQ(CompareZone(), "") << name;
     }
     for (const char* name : {"right/UTC", "right/America/New_York", "right/Asia/Tokyo"}) {
+        // Some systems ship the zones with leap seconds apart.
+        if (access((ZoneDir + "/" + name).c_str(), R_OK) != 0) continue;
         UseZone(name);
         EXPECT_FALSE(HostZoneIsOwn()) << name;
         EXPECT_EQ(CompareZone(), "") << name;
@@ -159,7 +161,7 @@ TEST_F(Zone, TheWaysTzNamesAZone) {
         {"ABC5DEF", false},                       // summer time from posixrules
         {"No/Such_Zone", false},
         {":", false},
-        {"right/Europe/London", false},           // leap seconds
+        {"right/Europe/London", false},           // leap seconds (or no such file)
     };
     for (const Case& c : cases) {
         UseZone(c.tz);
