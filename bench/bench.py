@@ -110,9 +110,13 @@ def main():
                                    shell=True, warmup=1)
 
     print("calendar round trips (Google Benchmark) ...", file=sys.stderr)
-    gb = subprocess.run([a.calendar_bench, "--benchmark_filter=RoundTrip", "--benchmark_format=json"],
+    # The median of nine repetitions of each: one repetition moves by a tenth
+    # with the load of a shared machine.
+    gb = subprocess.run([a.calendar_bench, "--benchmark_filter=RoundTrip", "--benchmark_format=json",
+                         "--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true"],
                         capture_output=True, text=True, check=True)
-    ns = {b["name"]: b["real_time"] for b in json.loads(gb.stdout)["benchmarks"]}
+    ns = {b["run_name"]: b["real_time"] for b in json.loads(gb.stdout)["benchmarks"]
+          if b.get("aggregate_name") == "median"}
     rt_ours, rt_ns, rt_glibc = ns["BM_RoundTripYMDToMJD"], ns["BM_RoundTripNeriSchneider"], ns["BM_RoundTripGlibc"]
 
     com = None
