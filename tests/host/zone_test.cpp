@@ -150,7 +150,7 @@ TEST_F(Zone, TheWaysTzNamesAZone) {
         const char* tz;  // nullptr: TZ unset
         bool own;
     } cases[] = {
-        {nullptr, true},                          // /etc/localtime
+        {nullptr, access("/etc/localtime", R_OK) == 0},  // /etc/localtime, where there is one
         {"", true},                               // UTC, as "Universal"
         {":Europe/Paris", true},
         {"/usr/share/zoneinfo/Asia/Kolkata", true},

@@ -46,7 +46,7 @@ LINES = 100_000
 # goal, limit: the limit is the goal where it is met.
 ONE_RUN_GOAL = 1.25
 # Not met in this environment, whose TZ names a zone of 236 changes: reading
-# and checking that file costs some 3,700 instructions of the run (the C
+# and checking that file costs some 4,300 instructions of the run (the C
 # library's localtime took 14,000). Where TZ is unset (bench/) it is met.
 ONE_RUN_LIMIT = 1.35
 PER_LINE_GOAL = 800

@@ -52,16 +52,14 @@ struct Zone {
 char ZoneBytes[16384];
 Zone TheZone;
 
+// The file's numbers are big-endian whatever the machine.
 uint32_t Be32(const unsigned char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 int64_t Be64(const unsigned char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return static_cast<int64_t>(__builtin_bswap64(v));
+    return static_cast<int64_t>(static_cast<uint64_t>(Be32(p)) << 32 | Be32(p + 4));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -170,7 +168,8 @@ bool ParseFooter(const char* p, Zone& z) {
     if (!ParseName(p)) return false;
     z.DstOffset = z.StdOffset + 3600;
     if (*p != ',' && !ParseOffset(p, z.DstOffset)) return false;
-    // A summer time without its rule takes the rules of another file.
+    // A summer time without its rule would take the rules of the library's
+    // posixrules file: left to the library.
     if (*p++ != ',' || !ParseChange(p, z.Start) || *p++ != ',' || !ParseChange(p, z.End)) return false;
     z.RuleDst = true;
     return *p == '\0';
@@ -178,7 +177,9 @@ bool ParseFooter(const char* p, Zone& z) {
 
 // --- The file --------------------------------------------------------------
 
-bool ParseZoneFile(const unsigned char* p, size_t size, Zone& z) {
+// Reads the file's bytes in place (the footer's closing line feed becomes
+// its terminating NUL).
+bool ParseZoneFile(unsigned char* p, size_t size, Zone& z) {
     // Counts: UT/local indicators, standard/wall indicators, leap seconds,
     // changes, types, characters of the names.
     uint64_t c[6];
@@ -189,7 +190,7 @@ bool ParseZoneFile(const unsigned char* p, size_t size, Zone& z) {
     counts(p);
     uint64_t first = 44 + c[3] * 5 + c[4] * 6 + c[5] + c[2] * 8 + c[1] + c[0];
     if (first + 44 > size || std::memcmp(p + first, "TZif", 4) != 0) return false;
-    const unsigned char* h = p + first;
+    unsigned char* h = p + first;
     counts(h);
     const uint64_t isUt = c[0], isStd = c[1], leaps = c[2], changes = c[3], types = c[4], chars = c[5];
     if (leaps != 0 || types == 0 || types > 255 || isStd > types || isUt > types) return false;
@@ -213,10 +214,10 @@ bool ParseZoneFile(const unsigned char* p, size_t size, Zone& z) {
         if (t[4] > 1 || t[5] >= chars) return false;
     }
     // The footer: a rule string between two line feeds, maybe empty.
-    const char* foot = reinterpret_cast<const char*>(h + 44 + body);
-    const char* end = reinterpret_cast<const char*>(p + size);
+    char* foot = reinterpret_cast<char*>(h + 44 + body);
+    char* end = reinterpret_cast<char*>(p + size);
     if (*foot != '\n') return false;
-    char* close = static_cast<char*>(std::memchr(const_cast<char*>(foot) + 1, '\n', static_cast<size_t>(end - foot - 1)));
+    char* close = static_cast<char*>(std::memchr(foot + 1, '\n', static_cast<size_t>(end - foot - 1)));
     if (close == nullptr) return false;
     *close = '\0';
     if (foot[1] == '\0')
@@ -273,12 +274,9 @@ void ReadZone(Zone& z) {
     z.Read = true;
     char path[4096];
     size_t size;
-    if (!ZonePath(path, sizeof path) || !ReadWhole(path, size)) return;
-    Zone parsed;
-    if (!ParseZoneFile(reinterpret_cast<const unsigned char*>(ZoneBytes), size, parsed)) return;
-    z = parsed;
-    z.Read = true;
-    z.Own = true;
+    // Whatever a failed parse left in z is never looked at.
+    z.Own = ZonePath(path, sizeof path) && ReadWhole(path, size) &&
+            ParseZoneFile(reinterpret_cast<unsigned char*>(ZoneBytes), size, z);
 }
 
 // --- The lookup ------------------------------------------------------------
