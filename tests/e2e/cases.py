@@ -43,8 +43,12 @@ Keys:
              pause command); then the program gets SIGINT, as from Ctrl-C
   host    a reason, when the case cannot run on the host
   dos     a reason, when the case cannot run on DOS
+  dosbox  a reason, when the case cannot run in DOSBox (it still runs on
+          FreeDOS)
+  freedos  a reason, when the case cannot run on FreeDOS (it still runs in
+           DOSBox)
 
-Keys of the DOS run only (tests/dosbox/run_dosbox.py):
+Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
   batch     batch-file lines run in place of the program's own line (a line
             that begins "TEMPORAX " runs the program); each line gets the
             case's standard input and appends to the standard output checked
@@ -54,6 +58,13 @@ Keys of the DOS run only (tests/dosbox/run_dosbox.py):
   pending   a reason, when the case waits for a command not built yet: it
             runs and is reported, its failure fails nothing, and once it
             passes the run fails until the mark is removed
+  enter     on FreeDOS, the console text to wait for (a prompt of the pause
+            command); then Enter is typed on the keyboard, which is the
+            program's standard input (`interrupt` types Ctrl-C the same way)
+
+On FreeDOS, `stamps` are set and `stampsout` read in the FAT directory,
+`readonly` is the read-only attribute, and `stdoutto` sends standard output
+to a file on a full disk.
 """
 
 import glob
@@ -66,7 +77,7 @@ KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
-    "batch", "dosver", "stampset", "pending",
+    "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter",
 }
 
 
