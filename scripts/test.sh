@@ -2,7 +2,8 @@
 # Every test: installs what the tests need, then builds and runs the unit and
 # end-to-end tests twice, plainly and under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Each build also builds TEMPORAX.COM, and its
-# CTest test dosbox runs the end-to-end table against it in DOSBox. The plain
+# CTest test dosbox runs the end-to-end table against it in DOSBox; the plain
+# build's test freedos runs it on FreeDOS booted in QEMU. The plain
 # build links temporax statically and checks its callgrind instruction counts
 # (label perf); then the fuzz targets run for a bounded time (FUZZ_SECONDS
 # each, default 45).

@@ -185,8 +185,11 @@ class Session:
             case["files"] = files
         if self.stamps:
             case["stamps"] = dict(self.stamps)
-            # The DOS run has no way to give a file its stamp beforehand.
-            case["dos"] = "the file's stamp is set on the host side"
+            # DOSBox's run has no way to give a file its stamp beforehand;
+            # FreeDOS's sets it in the FAT directory.
+            case["dosbox"] = "the file's stamp is set on the host side"
+        if "!" in words and any(v.upper().startswith("ECHO ") for v in self.env.values()):
+            case["freedos"] = "FreeCOM loses what its own ECHO writes under COMMAND /C to a redirected output"
         self.cases.append(case)
         return case
 
@@ -352,7 +355,8 @@ def named(found, source):
     return out
 
 
-KEY_ORDER = ["now", "env", "files", "stamps", "stdin", "words", "stdout", "con", "exit", "envout", "dos"]
+KEY_ORDER = ["now", "env", "files", "stamps", "stdin", "words", "stdout", "con", "exit", "envout", "dos", "dosbox",
+             "freedos"]
 
 
 def render(path):

@@ -149,9 +149,10 @@ def parse_block(data):
 # --- The batch file ---------------------------------------------------------
 
 
-def batch_words(words):
-    """The words as a batch line passes them, or None when it cannot."""
-    if not BATCH_SAFE.fullmatch(words) or any(c in words for c in BATCH_UNSAFE_CHARS):
+def batch_words(words, unsafe=b""):
+    """The words as a batch line passes them, or None when it cannot; the
+    bytes of `unsafe` are what the machine's shell also treats specially."""
+    if not BATCH_SAFE.fullmatch(words) or any(c in words for c in BATCH_UNSAFE_CHARS + unsafe):
         return None
     return words.replace(b"%", b"%%")
 
@@ -168,8 +169,10 @@ def now_args(case):
 
 def prepare_case(case, folder, machine):
     """Writes the case's folder and returns its batch lines. The machine
-    supplies the lines that fix Now, the redirections of the program's line
-    and the records taken after it."""
+    supplies the lines that fix Now, the redirections of the program's line,
+    the longest program line it passes as written and the bytes its shell
+    treats specially (other lines go through TXTOOL X), the record of the
+    error level and the records taken after it."""
     os.makedirs(folder)
     for name, content in (case.get("files") or {}).items():
         parts = dos_path_parts(name)
@@ -209,16 +212,17 @@ def prepare_case(case, folder, machine):
         tail = b" " + words if words else b""
         if len(tail) > MAX_TAIL:
             raise TableError(f"the command tail has {len(tail)} characters; DOS passes at most {MAX_TAIL}")
-        passed = batch_words(words)
-        if passed is not None:
-            lines.append(b" ".join(p for p in (b"\\TEMPORAX.COM" + (b" " + passed if passed else b""), stdin, stdout) if p))
+        passed = batch_words(words, machine.unsafe)
+        direct = None if passed is None else b"\\TEMPORAX.COM" + (b" " + passed if passed else b"")
+        if direct is not None and len(direct) <= machine.max_line:
+            lines.append(b" ".join(p for p in (direct, stdin, stdout) if p))
         else:
             with open(os.path.join(folder, "TAIL"), "wb") as f:
                 f.write(tail)
             lines.append(b" ".join(p for p in (b"\\TXTOOL.COM X TAIL \\TEMPORAX.COM", stdin, stdout) if p))
     # The error level first: any later program would replace it.
     lines += [
-        b"\\TXTOOL.COM E EXIT",
+        machine.exit_record,
         b"\\TXTOOL.COM C SCREEN",
         b"\\TXTOOL.COM D ENVOUT",
     ] + machine.records

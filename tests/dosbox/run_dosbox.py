@@ -38,6 +38,9 @@ class DosBox:
         "enter": "no key can be typed into DOSBox from the harness",
     }
     records = [b"\\TXTOOL.COM S STAMPS"]
+    max_line = 1 << 16
+    unsafe = b""
+    exit_record = b"\\TXTOOL.COM E EXIT"
 
     def clock_lines(self, case):
         return [b"\\TXTOOL.COM N " + dos_table.now_args(case)]
