@@ -214,12 +214,14 @@ def prepare_case(case, folder, machine):
             raise TableError(f"the command tail has {len(tail)} characters; DOS passes at most {MAX_TAIL}")
         passed = batch_words(words, machine.unsafe)
         direct = None if passed is None else b"\\TEMPORAX.COM" + (b" " + passed if passed else b"")
-        if direct is not None and len(direct) <= machine.max_line:
+        memory = case.get("memory")
+        if memory is None and direct is not None and len(direct) <= machine.max_line:
             lines.append(b" ".join(p for p in (direct, stdin, stdout) if p))
         else:
             with open(os.path.join(folder, "TAIL"), "wb") as f:
                 f.write(tail)
-            lines.append(b" ".join(p for p in (b"\\TXTOOL.COM X TAIL \\TEMPORAX.COM", stdin, stdout) if p))
+            run = b"X" if memory is None else b"L %d" % memory
+            lines.append(b" ".join(p for p in (b"\\TXTOOL.COM " + run + b" TAIL \\TEMPORAX.COM", stdin, stdout) if p))
     # The error level first: any later program would replace it.
     lines += [
         machine.exit_record,

@@ -24,6 +24,9 @@
 //                                     tailfile as its command tail, as a
 //                                     direct child of this tool's parent, and
 //                                     end with its exit code
+//   TXTOOL L kib tailfile program     the same with only `kib` KiB of memory
+//                                     left free for the program and its
+//                                     environment (the rest taken while it runs)
 //
 // A failure writes "TXTOOL: " and a reason to the screen and ends with 250.
 #include <cstddef>
@@ -528,10 +531,9 @@ void SetPsp(uint16_t psp) {
     Dos(r);
 }
 
-void RunWithTail() {
-    if (ArgCount != 3) Fail("X wants tailfile program");
+void RunWithTail(const char* tailFile, const char* program) {
     static char tail[130];
-    uint16_t n = ReadWhole(Args[1], tail + 1, 127);
+    uint16_t n = ReadWhole(tailFile, tail + 1, 127);
     if (n > 126) Fail("tail longer than 126");
     tail[0] = static_cast<char>(n);
     tail[1 + n] = '\r';
@@ -548,7 +550,7 @@ void RunWithTail() {
     uint16_t parent = PeekW(self, 0x16);
     uint16_t saved[2] = {PeekW(parent, 0x2E), PeekW(parent, 0x30)};
     SetPsp(parent);
-    uint32_t error = ToolExec(Args[2], block);
+    uint32_t error = ToolExec(program, block);
     SetPsp(self);
     PokeW(parent, 0x2E, saved[0]);
     PokeW(parent, 0x30, saved[1]);
@@ -557,6 +559,25 @@ void RunWithTail() {
     r.ax = 0x4D00;
     Dos(r);
     Exit(static_cast<uint8_t>(r.ax));
+}
+
+void RunInLittleMemory() {
+    if (ArgCount != 4) Fail("L wants kib tailfile program");
+    uint16_t leave = static_cast<uint16_t>(Number(Args[1]) * 64u);
+    // Asking for all of memory fails and tells the largest free block.
+    Regs r;
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    Dos(r);
+    if (r.bx > leave) {
+        uint16_t take = static_cast<uint16_t>(r.bx - leave);
+        r = Regs{};
+        r.ax = 0x4800;
+        r.bx = take;
+        if (Dos(r)) Fail("cannot take memory");
+    }
+    // The block taken is this tool's and goes when it ends.
+    RunWithTail(Args[2], Args[3]);
 }
 
 void WriteTail() {
@@ -578,7 +599,11 @@ extern "C" void ToolMain() {
     case 'D': DumpEnvironment(); break;
     case 'R': ResetEnvironment(); break;
     case 'C': DumpScreen(); break;
-    case 'X': RunWithTail(); break;
+    case 'X':
+        if (ArgCount != 3) Fail("X wants tailfile program");
+        RunWithTail(Args[1], Args[2]);
+        break;
+    case 'L': RunInLittleMemory(); break;
     case 'T': WriteTail(); break;
     default: Fail("unknown action");
     }
