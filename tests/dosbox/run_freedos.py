@@ -112,8 +112,10 @@ class FreeDos:
         now = dos_table.case_now(case)
         if not 1980 <= now.year <= 2099:
             raise TableError(f"Now {now} is outside the years 1980 to 2099 that DOS's clock can be set to")
-        return [b"date %02d-%02d-%04d" % (now.month, now.day, now.year),
-                b"time %02d:%02d:%02d.00" % (now.hour, now.minute, now.second)]
+        # The time first: the clock left by the case before could pass
+        # midnight between the two and move the date on.
+        return [b"time %02d:%02d:%02d.00" % (now.hour, now.minute, now.second),
+                b"date %02d-%02d-%04d" % (now.month, now.day, now.year)]
 
     def redirections(self, case):
         stdin = b"" if keyboard(case) else b"<IN"
