@@ -112,10 +112,12 @@ class FreeDos:
         now = dos_table.case_now(case)
         if not 1980 <= now.year <= 2099:
             raise TableError(f"Now {now} is outside the years 1980 to 2099 that DOS's clock can be set to")
-        # The time first: the clock left by the case before could pass
-        # midnight between the two and move the date on.
-        return [b"time %02d:%02d:%02d.00" % (now.hour, now.minute, now.second),
-                b"date %02d-%02d-%04d" % (now.month, now.day, now.year)]
+        # The time last: setting the date writes the clock back and loses
+        # the fraction of the second. Noon first, so that the clock the case
+        # before left cannot pass midnight and move the date on meanwhile.
+        return [b"time 12:00:00.00",
+                b"date %02d-%02d-%04d" % (now.month, now.day, now.year),
+                b"time %02d:%02d:%02d.00" % (now.hour, now.minute, now.second)]
 
     def redirections(self, case):
         stdin = b"" if keyboard(case) else b"<IN"
