@@ -140,4 +140,20 @@ void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 uint16_t OwnPsp() { return state.Psp; }
 
+// The runs byte by byte through the fake's own byte access, so that the core
+// sees the same memory whichever way it reaches it.
+uint16_t MemFindZero(uint16_t segment, uint16_t from, uint16_t limit) {
+    for (uint16_t at = from; at < limit; ++at)
+        if (MemReadByte(segment, at) == 0) return at;
+    return limit;
+}
+void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count) {
+    for (uint16_t k = 0; k < count; ++k)
+        MemWriteByte(segment, static_cast<uint16_t>(to + k), MemReadByte(segment, static_cast<uint16_t>(from + k)));
+}
+void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes) {
+    for (uint8_t k = 0; k < bytes.size; ++k)
+        MemWriteByte(segment, static_cast<uint16_t>(offset + k), static_cast<uint8_t>(bytes[k]));
+}
+
 void Halt(uint8_t code) { throw FakeHalt{code}; }

@@ -1,0 +1,50 @@
+// The host's services on runs of the emulated memory against its byte access:
+// a run within the memory, and one that passes its top at FFFF:xxxx, where a
+// real-mode address wraps to the bottom of the memory as each byte does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dos_services.h"
+
+namespace {
+
+struct Place {
+    const char* what;
+    uint16_t segment, offset;
+};
+
+// A 40-byte run: in the middle of the memory, and 16 bytes below its top.
+constexpr Place Places[] = {{"inside", 0x5000, 0x0123}, {"across the top", 0xFFFF, 0x0000}};
+
+std::string ReadBytes(uint16_t segment, uint16_t offset, uint16_t count) {
+    std::string s;
+    for (uint16_t k = 0; k < count; ++k) s += static_cast<char>(MemReadByte(segment, static_cast<uint16_t>(offset + k)));
+    return s;
+}
+
+TEST(MemoryRuns, AgreeWithTheByteAccess) {
+    for (const Place& p : Places) {
+        SCOPED_TRACE(p.what);
+        const std::string bytes = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + '\0' + "abcdefghijkl" + '\0';
+        ASSERT_EQ(bytes.size(), 40u);
+        MemWriteText(p.segment, p.offset, TextView(bytes.data(), static_cast<uint8_t>(bytes.size())));
+        EXPECT_EQ(ReadBytes(p.segment, p.offset, 40), bytes);
+
+        auto at = [&](uint16_t k) { return static_cast<uint16_t>(p.offset + k); };
+        EXPECT_EQ(MemFindZero(p.segment, p.offset, at(40)), at(26));
+        // Across the top of the memory both zero bytes lie beyond the wrap.
+        EXPECT_EQ(MemFindZero(p.segment, at(27), at(40)), at(39));
+        EXPECT_EQ(MemFindZero(p.segment, at(27), at(39)), at(39)) << "none below the limit";
+        EXPECT_EQ(MemFindZero(p.segment, at(5), at(5)), at(5)) << "an empty run";
+
+        // Down by 20 over itself: the 20 bytes from offset 20 land at 0, the
+        // rest stays.
+        MemMoveDown(p.segment, p.offset, at(20), 20);
+        EXPECT_EQ(ReadBytes(p.segment, p.offset, 40), bytes.substr(20, 20) + bytes.substr(20, 20));
+        MemMoveDown(p.segment, at(3), at(3), 0);
+        EXPECT_EQ(ReadBytes(p.segment, p.offset, 40), bytes.substr(20, 20) + bytes.substr(20, 20));
+    }
+}
+
+}  // namespace
