@@ -27,42 +27,34 @@ struct ScanResult {
 // False when no terminating empty entry lies within the size.
 //
 // The block is taken an entry at a time: the platform finds the entry's zero
-// byte over the whole run, and only the few bytes at the entry's start that
-// agree with the search text are read one by one. An entry matches when it
-// agrees with the search text up to one of the search text's "=" characters;
-// its value starts after the last "=" up to which they agree. An empty entry
-// (a zero byte directly after another, or at offset 0) ends the block, so that
-// a first entry of an empty environment is written at offset 0, where DOS
-// looks for it.
+// byte and counts how far the entry agrees with the search text, so that no
+// byte is fetched alone. An entry matches when it agrees with the search text
+// up to one of the search text's "=" characters; its value starts after the
+// last "=" up to which they agree. An empty entry (a zero byte directly after
+// another, or at offset 0) ends the block, so that a first entry of an empty
+// environment is written at offset 0, where DOS looks for it.
 bool ScanBlock(uint16_t segment, uint16_t size, TextView search, ScanResult& r) {
+    // A search text cut to 255 characters may have lost its "=": then no
+    // entry can match.
+    uint8_t firstEquals = 0;
+    while (firstEquals < search.size && search[firstEquals] != '=') ++firstEquals;
     uint16_t start = 0;
     for (;;) {
-        uint16_t zero = MemFindZero(segment, start, size);
-        if (zero == size) return false;
-        if (zero == start) {
-            r.End = static_cast<uint16_t>(zero + 1);  // zero < size <= 65520
+        EntryRun entry = MemScanEntry(segment, start, size, search);
+        if (entry.Zero == size) return false;
+        if (entry.Zero == start) {
+            r.End = static_cast<uint16_t>(entry.Zero + 1);  // Zero < size <= 65520
             return true;
         }
-        uint16_t length = static_cast<uint16_t>(zero - start);
-        uint8_t k = 0;
-        bool matched = false;
-        uint16_t valueStart = 0;
-        while (k < search.size && k < length) {
-            uint8_t c = PeekByte(segment, static_cast<uint16_t>(start + k));
-            if (static_cast<uint8_t>(search[k]) != c) break;
-            ++k;
-            if (c == '=') {
-                matched = true;
-                valueStart = static_cast<uint16_t>(start + k);
-            }
-        }
-        if (matched) {
+        if (entry.Agree > firstEquals) {
+            uint8_t lastEquals = static_cast<uint8_t>(entry.Agree - 1);
+            while (search[lastEquals] != '=') --lastEquals;
             r.Found = true;
             r.Start = start;
-            r.Zero = zero;
-            r.ValueStart = valueStart;
+            r.Zero = entry.Zero;
+            r.ValueStart = static_cast<uint16_t>(start + lastEquals + 1);
         }
-        start = static_cast<uint16_t>(zero + 1);
+        start = static_cast<uint16_t>(entry.Zero + 1);
     }
 }
 

@@ -140,9 +140,15 @@ uint16_t OwnPsp();
 // lies in the segment, and a run never passes its end: from + count <= 65536.
 // Bytes are reached exactly as MemReadByte and MemWriteByte reach them.
 
-// The offset of the first zero byte at from .. limit - 1, or limit when there
-// is none (also when from >= limit).
-uint16_t MemFindZero(uint16_t segment, uint16_t from, uint16_t limit);
+// An entry of an environment block: the run from offset up to its first zero
+// byte below limit. Zero is the offset of that byte, or limit when there is
+// none; Agree counts the run's first bytes that equal the text's, up to the
+// zero byte and at most the text's size (0 when there is no zero byte).
+struct EntryRun {
+    uint16_t Zero;
+    uint8_t Agree;
+};
+EntryRun MemScanEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text);
 // Copies count bytes from offset `from` to offset `to`, lowest byte first, so
 // that a run may move down over itself (to <= from).
 void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count);

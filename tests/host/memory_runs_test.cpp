@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/dos_services.h"
 
@@ -32,11 +33,18 @@ TEST(MemoryRuns, AgreeWithTheByteAccess) {
         EXPECT_EQ(ReadBytes(p.segment, p.offset, 40), bytes);
 
         auto at = [&](uint16_t k) { return static_cast<uint16_t>(p.offset + k); };
-        EXPECT_EQ(MemFindZero(p.segment, p.offset, at(40)), at(26));
-        // Across the top of the memory both zero bytes lie beyond the wrap.
-        EXPECT_EQ(MemFindZero(p.segment, at(27), at(40)), at(39));
-        EXPECT_EQ(MemFindZero(p.segment, at(27), at(39)), at(39)) << "none below the limit";
-        EXPECT_EQ(MemFindZero(p.segment, at(5), at(5)), at(5)) << "an empty run";
+        auto scan = [&](uint16_t from, uint16_t limit, TextView text) {
+            EntryRun e = MemScanEntry(p.segment, at(from), at(limit), text);
+            return std::make_pair(e.Zero, e.Agree);
+        };
+        EXPECT_EQ(scan(0, 40, "ABCDx"), std::make_pair(at(26), uint8_t{4}));
+        EXPECT_EQ(scan(0, 40, ""), std::make_pair(at(26), uint8_t{0}));
+        // The agreement ends at the zero byte, even where the text goes on.
+        EXPECT_EQ(scan(20, 40, TextView("UVWXYZ\0abc", 10)), std::make_pair(at(26), uint8_t{6}));
+        // Across the top of the memory this entry lies beyond the wrap.
+        EXPECT_EQ(scan(27, 40, "abcdefghijklmnop"), std::make_pair(at(39), uint8_t{12}));
+        EXPECT_EQ(scan(27, 39, "abc"), std::make_pair(at(39), uint8_t{0})) << "no zero byte below the limit";
+        EXPECT_EQ(scan(5, 5, "F"), std::make_pair(at(5), uint8_t{0})) << "an empty run";
 
         // Down by 20 over itself: the 20 bytes from offset 20 land at 0, the
         // rest stays.

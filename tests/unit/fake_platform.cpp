@@ -142,10 +142,15 @@ uint16_t OwnPsp() { return state.Psp; }
 
 // The runs byte by byte through the fake's own byte access, so that the core
 // sees the same memory whichever way it reaches it.
-uint16_t MemFindZero(uint16_t segment, uint16_t from, uint16_t limit) {
-    for (uint16_t at = from; at < limit; ++at)
-        if (MemReadByte(segment, at) == 0) return at;
-    return limit;
+EntryRun MemScanEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text) {
+    uint16_t zero = offset;
+    while (zero < limit && MemReadByte(segment, zero) != 0) ++zero;
+    if (zero >= limit) return EntryRun{limit, 0};
+    uint8_t agree = 0;
+    while (agree < text.size && offset + agree < zero &&
+           MemReadByte(segment, static_cast<uint16_t>(offset + agree)) == static_cast<uint8_t>(text[agree]))
+        ++agree;
+    return EntryRun{zero, agree};
 }
 void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count) {
     for (uint16_t k = 0; k < count; ++k)
