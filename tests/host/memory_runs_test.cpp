@@ -1,9 +1,12 @@
 // The host's services on runs of the emulated memory against its byte access:
 // a run within the memory, and one that passes its top at FFFF:xxxx, where a
-// real-mode address wraps to the bottom of the memory as each byte does.
+// real-mode address wraps to the bottom of the memory as each byte does. The
+// checks run in a death-test child, since building the emulated memory here
+// would leave it built for the session tests' children.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/dos_services.h"
@@ -24,7 +27,7 @@ std::string ReadBytes(uint16_t segment, uint16_t offset, uint16_t count) {
     return s;
 }
 
-TEST(MemoryRuns, AgreeWithTheByteAccess) {
+void CheckRuns() {
     for (const Place& p : Places) {
         SCOPED_TRACE(p.what);
         const std::string bytes = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + '\0' + "abcdefghijkl" + '\0';
@@ -53,6 +56,15 @@ TEST(MemoryRuns, AgreeWithTheByteAccess) {
         MemMoveDown(p.segment, at(3), at(3), 0);
         EXPECT_EQ(ReadBytes(p.segment, p.offset, 40), bytes.substr(20, 20) + bytes.substr(20, 20));
     }
+}
+
+TEST(MemoryRuns, AgreeWithTheByteAccess) {
+    EXPECT_EXIT(
+        {
+            CheckRuns();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
