@@ -26,34 +26,33 @@ struct ScanResult {
 
 // False when no terminating empty entry lies within the size.
 //
-// The block is taken an entry at a time: the platform finds the entry's zero
-// byte and counts how far the entry agrees with the search text, so that no
-// byte is fetched alone. An entry matches when it agrees with the search text
-// up to one of the search text's "=" characters; its value starts after the
-// last "=" up to which they agree. An empty entry (a zero byte directly after
-// another, or at offset 0) ends the block, so that a first entry of an empty
-// environment is written at offset 0, where DOS looks for it.
+// An entry matches when it agrees with the search text up to one of the
+// search text's "=" characters, so at least up to the first; its value starts
+// after the last "=" up to which they agree. The platform walks the entries
+// that cannot match, a whole run at a time, and stops at each that agrees
+// that far, or at the empty entry (a zero byte directly after another, or at
+// offset 0) that ends the block: so a first entry of an empty environment is
+// written at offset 0, where DOS looks for it.
 bool ScanBlock(uint16_t segment, uint16_t size, TextView search, ScanResult& r) {
-    // A search text cut to 255 characters may have lost its "=": then no
-    // entry can match.
+    // A search text cut to 255 characters may have lost its "=": then mustAgree
+    // passes its size, and no entry matches.
     uint8_t firstEquals = 0;
     while (firstEquals < search.size && search[firstEquals] != '=') ++firstEquals;
+    uint16_t mustAgree = static_cast<uint16_t>(firstEquals + 1);  // [1, 256]
     uint16_t start = 0;
     for (;;) {
-        EntryRun entry = MemScanEntry(segment, start, size, search);
+        EntryRun entry = MemFindEntry(segment, start, size, search, mustAgree);
         if (entry.Zero == size) return false;
-        if (entry.Zero == start) {
+        if (entry.Zero == entry.Start) {
             r.End = static_cast<uint16_t>(entry.Zero + 1);  // Zero < size <= 65520
             return true;
         }
-        if (entry.Agree > firstEquals) {
-            uint8_t lastEquals = static_cast<uint8_t>(entry.Agree - 1);
-            while (search[lastEquals] != '=') --lastEquals;
-            r.Found = true;
-            r.Start = start;
-            r.Zero = entry.Zero;
-            r.ValueStart = static_cast<uint16_t>(start + lastEquals + 1);
-        }
+        uint8_t lastEquals = static_cast<uint8_t>(entry.Agree - 1);
+        while (search[lastEquals] != '=') --lastEquals;
+        r.Found = true;
+        r.Start = entry.Start;
+        r.Zero = entry.Zero;
+        r.ValueStart = static_cast<uint16_t>(entry.Start + lastEquals + 1);
         start = static_cast<uint16_t>(entry.Zero + 1);
     }
 }
@@ -94,8 +93,8 @@ EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value)
     if (!value.Empty()) {
         // One byte more than the new contents occupy. Counted in 32 bits: near
         // a 64 KiB block the sum may pass 65535, and such an entry does not fit.
-        uint32_t need = static_cast<uint32_t>(scan.End - oldLen) + search.Size() + value.Size() + 2;
-        if (need > block.Size) return EnvFull;
+        uint32_t mustAgree = static_cast<uint32_t>(scan.End - oldLen) + search.Size() + value.Size() + 2;
+        if (mustAgree > block.Size) return EnvFull;
     }
     if (scan.Found) {
         // The rest of the block, its terminating zero byte included, moves

@@ -1,7 +1,7 @@
 // Bytes and words of other processes' memory, by segment and offset: the way
 // the environment subsystem reaches PSPs, arena headers and single bytes of
 // blocks; whole runs of a block go through the platform's run services
-// (MemScanEntry, MemMoveDown, MemWriteText). Both builds go through the
+// (MemFindEntry, MemMoveDown, MemWriteText). Both builds go through the
 // platform's memory operations (far memory on DOS, the emulated conventional
 // memory on the host).
 #pragma once

@@ -140,15 +140,19 @@ uint16_t OwnPsp();
 // lies in the segment, and a run never passes its end: from + count <= 65536.
 // Bytes are reached exactly as MemReadByte and MemWriteByte reach them.
 
-// An entry of an environment block: the run from offset up to its first zero
-// byte below limit. Zero is the offset of that byte, or limit when there is
-// none; Agree counts the run's first bytes that equal the text's, up to the
-// zero byte and at most the text's size (0 when there is no zero byte).
+// Walks the entries of an environment block (texts each ended by a zero
+// byte) from the one that starts at offset, below limit, to the first that is
+// empty or whose first `need` bytes equal the text's (none can when need
+// exceeds the text's size). Start is where that entry begins and Zero the
+// offset of its zero byte; Agree counts its first bytes that equal the text's,
+// up to the zero byte and at most the text's size. When an entry has no zero
+// byte below limit (or offset >= limit), Zero is limit and Agree 0.
 struct EntryRun {
+    uint16_t Start;
     uint16_t Zero;
     uint8_t Agree;
 };
-EntryRun MemScanEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text);
+EntryRun MemFindEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text, uint16_t need);
 // Copies count bytes from offset `from` to offset `to`, lowest byte first, so
 // that a run may move down over itself (to <= from).
 void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count);

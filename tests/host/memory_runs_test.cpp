@@ -7,7 +7,7 @@
 
 #include <string>
 #include <unistd.h>
-#include <utility>
+#include <tuple>
 
 #include "platform/dos_services.h"
 
@@ -36,18 +36,21 @@ void CheckRuns() {
         EXPECT_EQ(ReadBytes(p.segment, p.offset, 40), bytes);
 
         auto at = [&](uint16_t k) { return static_cast<uint16_t>(p.offset + k); };
-        auto scan = [&](uint16_t from, uint16_t limit, TextView text) {
-            EntryRun e = MemScanEntry(p.segment, at(from), at(limit), text);
-            return std::make_pair(e.Zero, e.Agree);
+        auto find = [&](uint16_t from, uint16_t limit, TextView text, uint16_t need) {
+            EntryRun e = MemFindEntry(p.segment, at(from), at(limit), text, need);
+            return std::make_tuple(e.Start, e.Zero, e.Agree);
         };
-        EXPECT_EQ(scan(0, 40, "ABCDx"), std::make_pair(at(26), uint8_t{4}));
-        EXPECT_EQ(scan(0, 40, ""), std::make_pair(at(26), uint8_t{0}));
+        using R = std::tuple<uint16_t, uint16_t, uint8_t>;
+        EXPECT_EQ(find(0, 40, "ABCDx", 1), R(at(0), at(26), 4));
+        EXPECT_EQ(find(0, 40, "", 0), R(at(0), at(26), 0));
         // The agreement ends at the zero byte, even where the text goes on.
-        EXPECT_EQ(scan(20, 40, TextView("UVWXYZ\0abc", 10)), std::make_pair(at(26), uint8_t{6}));
-        // Across the top of the memory this entry lies beyond the wrap.
-        EXPECT_EQ(scan(27, 40, "abcdefghijklmnop"), std::make_pair(at(39), uint8_t{12}));
-        EXPECT_EQ(scan(27, 39, "abc"), std::make_pair(at(39), uint8_t{0})) << "no zero byte below the limit";
-        EXPECT_EQ(scan(5, 5, "F"), std::make_pair(at(5), uint8_t{0})) << "an empty run";
+        EXPECT_EQ(find(20, 40, TextView("UVWXYZ\0abc", 10), 1), R(at(20), at(26), 6));
+        // An entry that agrees too little is passed over; across the top of
+        // the memory the next lies beyond the wrap.
+        EXPECT_EQ(find(0, 40, "abcdef", 1), R(at(27), at(39), 6));
+        EXPECT_EQ(find(0, 40, "ABCx", 4), R(at(40), at(40), 0)) << "past the last zero byte";
+        EXPECT_EQ(find(27, 39, "abc", 1), R(at(27), at(39), 0)) << "no zero byte below the limit";
+        EXPECT_EQ(find(5, 5, "F", 1), R(at(5), at(5), 0)) << "an empty run";
 
         // Down by 20 over itself: the 20 bytes from offset 20 land at 0, the
         // rest stays.
