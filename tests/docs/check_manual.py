@@ -133,7 +133,10 @@ def check_names():
 
 def manpage_characters():
     """The characters of the .TP entries of the page's COMMANDS section."""
-    glyphs = {"\\(aq": "'", "\\-": "-", "\\[no]": "\xaa", "\\[Po]": "\x9c"}
+    # The two code page 437 commands are named as bash takes them, $'\xaa' and
+    # $'\x9c': their glyphs would render as ~ and L, other commands, under LANG=C.
+    glyphs = {"$\\(aq\\exaa\\(aq": "\xaa", "$\\(aq\\ex9c\\(aq": "\x9c",
+              "\\(aq": "'", "\\-": "-"}
     lines = open(MANPAGE, encoding="utf-8").read().split("\n")
     start = lines.index(".SH COMMANDS")
     end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith(".SH "))
