@@ -13,6 +13,9 @@
     check_manual.py messages  every message text of the program stands whole
                               on one line of the manual, and in the page's
                               DIAGNOSTICS
+    check_manual.py help --binary B
+                              B --help names every command character of the
+                              dispatcher, within 80 columns
     check_manual.py version --version V
                               every version the manual, the README and the
                               page name is V, the project's
@@ -286,6 +289,28 @@ def check_messages():
     return problems
 
 
+def check_help(binary):
+    import subprocess
+    result = subprocess.run([binary, "--help"], capture_output=True)
+    text = result.stdout.decode("latin-1")
+    problems = []
+    if result.returncode != 0 or result.stderr:
+        problems.append(f"--help ended with {result.returncode} and wrote {result.stderr!r} to the console")
+    if any(b > 0x7E for b in result.stdout if b != 0x0A):
+        problems.append("--help writes bytes outside ASCII, which a UTF-8 terminal cannot show")
+    for n, line in enumerate(text.split("\n"), 1):
+        if len(line) > 80:
+            problems.append(f"--help line {n}: {len(line)} columns")
+    for c in sorted(dispatch_characters()):
+        if c in ("\xaa", "\x9c"):
+            shown = f"$'\\x{ord(c):02x}'" in text
+        else:
+            shown = re.search(rf"(^|[\s(,;]){re.escape(c)}(?=[\s<,;)]|$)", text, re.M) is not None
+        if not shown:
+            problems.append(f"--help does not name the command {c!r}")
+    return problems
+
+
 def check_version(version):
     problems = []
     for path in (MANUAL, os.path.join(ROOT, "README.md")):
@@ -302,6 +327,8 @@ def main():
     action = sys.argv[1]
     if action == "version":
         problems = check_version(sys.argv[sys.argv.index("--version") + 1])
+    elif action == "help":
+        problems = check_help(sys.argv[sys.argv.index("--binary") + 1])
     else:
         problems = {"format": check_format, "names": check_names, "manpage": check_manpage,
                     "messages": check_messages}[action]()
