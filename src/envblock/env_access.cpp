@@ -93,8 +93,8 @@ EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value)
     if (!value.Empty()) {
         // One byte more than the new contents occupy. Counted in 32 bits: near
         // a 64 KiB block the sum may pass 65535, and such an entry does not fit.
-        uint32_t mustAgree = static_cast<uint32_t>(scan.End - oldLen) + search.Size() + value.Size() + 2;
-        if (mustAgree > block.Size) return EnvFull;
+        uint32_t need = static_cast<uint32_t>(scan.End - oldLen) + search.Size() + value.Size() + 2;
+        if (need > block.Size) return EnvFull;
     }
     if (scan.Found) {
         // The rest of the block, its terminating zero byte included, moves
