@@ -368,7 +368,8 @@ def main():
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed (scripts/install-deps.sh installs qemu-system-x86 and mtools)")
             return SKIP
-    jobs = args.jobs or max(1, min(4, (os.cpu_count() or 1)))
+    # One QEMU keeps one core busy; the cores this process may use, at most four.
+    jobs = args.jobs or max(1, min(4, len(os.sched_getaffinity(0))))
 
     work = tempfile.mkdtemp(prefix="temporax-freedos-")
     try:
