@@ -60,15 +60,12 @@ QEXIT = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xCD, 0x20])
 # the boot files; the floppy's 1.3 MB hold this many cases with room to spare.
 BATCH_CASES = 150
 BATCH_BYTES = 900 * 1024
-# FreeCOM keeps the redirection of a long batch line in the command tail; a
-# longer program line goes through TXTOOL X.
+# FreeCOM is reported to keep the redirection of a long batch line in the
+# command tail; a program line longer than this goes through TXTOOL X, which
+# reads the tail from a file, so that no case depends on it.
 MAX_LINE = 90
 FULL_DISK_KB = 720
 MTOOLS_ENV = dict(os.environ, TZ="UTC", MTOOLS_NO_VFAT="1", MTOOLS_SKIP_CHECK="1")
-
-
-class TableError(dos_table.TableError):
-    pass
 
 
 def mtools(*argv, capture=False):
@@ -94,6 +91,10 @@ def keyboard(case):
 
 
 class FreeDos:
+    """What differs on FreeDOS, for dos_table: the clock set through DATE and
+    TIME, the error level through %ERRORLEVEL%, the keyboard and the full
+    drive B: as the case asks, and the stamps put in place beforehand."""
+
     mark = "freedos"
     unsupported = {
         "session": "exists only on the host",
@@ -111,7 +112,7 @@ class FreeDos:
     def clock_lines(self, case):
         now = dos_table.case_now(case)
         if not 1980 <= now.year <= 2099:
-            raise TableError(f"Now {now} is outside the years 1980 to 2099 that DOS's clock can be set to")
+            raise dos_table.TableError(f"Now {now} is outside the years 1980 to 2099 that DOS's clock can be set to")
         # The time last: setting the date writes the clock back and loses
         # the fraction of the second. Noon first, so that the clock the case
         # before left cannot pass midnight and move the date on meanwhile.
@@ -322,7 +323,8 @@ def run_batch(number, batch, args, work):
             error = type_key(monitor_path, typed, os.path.join(here, "SCREEN.MEM"), started + limit)
         proc.wait()
     took = time.monotonic() - started
-    # QEXIT's 0 leaves QEMU with status 1.
+    # QEMU's own exit status tells nothing (QEXIT's 0 leaves it with 1): the
+    # batch finished when it wrote DONE.
     done = mtools("mdir", "-b", "-i", image, "::", capture=True).decode("latin-1")
     if "::/DONE" not in done.upper().split():
         return took, error or f"batch {number} did not finish (QEMU exit {proc.returncode})"
@@ -383,7 +385,10 @@ def main():
             for n, future in enumerate(futures):
                 took, error = future.result()
                 boot_times.append(took)
-                if error:
+                if error and all(case.get("pending") for case, _folder, _lines in plan[n]):
+                    # A case that waits for its command may hang its own boot.
+                    print(f"pending batch {n + 1}: {error}")
+                elif error:
                     errors += 1
                     print(f"ERROR batch {n + 1}: {error}")
         took = time.monotonic() - started
