@@ -12,8 +12,9 @@ input (IN) and its environment (VARS); the batch file, for each case:
   - clears the screen and runs the program with standard input and output
     redirected to the case's files; a command tail that a batch file would
     change goes through TXTOOL X instead,
-  - records the error level (TXTOOL E), the text screen (TXTOOL C), the
-    top-level environment block (TXTOOL D) and what else the machine records.
+  - records the error level, the text screen (TXTOOL C), the top-level
+    environment block where the case checks it (TXTOOL D) and what else the
+    machine records.
 
 A line end "\\n" of an expected text is CR LF here, and the console text is
 laid out on an 80x25 text screen as DOS's console would show it, then compared
@@ -222,12 +223,12 @@ def prepare_case(case, folder, machine):
                 f.write(tail)
             run = b"X" if memory is None else b"L %d" % memory
             lines.append(b" ".join(p for p in (b"\\TXTOOL.COM " + run + b" TAIL \\TEMPORAX.COM", stdin, stdout) if p))
-    # The error level first: any later program would replace it.
-    lines += [
-        machine.exit_record,
-        b"\\TXTOOL.COM C SCREEN",
-        b"\\TXTOOL.COM D ENVOUT",
-    ] + machine.records
+    # The error level first: any later program would replace it. The block
+    # is written out only for a case that checks it: each program run costs.
+    lines += [machine.exit_record, b"\\TXTOOL.COM C SCREEN"]
+    if case.get("envout") is not None:
+        lines.append(b"\\TXTOOL.COM D ENVOUT")
+    lines += machine.records
     if version:
         major, minor = DEFAULT_DOS_VERSION.split(".")
         lines.append(b"ver set %d %d" % (int(major), int(minor)))
