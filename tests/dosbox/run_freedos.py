@@ -20,6 +20,7 @@ FreeDOS's own part:
     boot (mcopy -m in UTC, so that the packed DOS fields are the texts of
     the table) and `stampsout` are read from the directory entries
     afterwards, as DIR shows them.
+    `dirshows` gives the line DIR shows for a file afterwards.
   - `readonly` files carry the read-only attribute.
   - `stdoutto` sends standard output to a file on drive B:, a small floppy
     that is full.
@@ -127,6 +128,8 @@ class FreeDos:
 
     def prepare(self, case, folder):
         lines = dos_table.prepare_case(case, folder, self)
+        for n, name in enumerate(case.get("dirshows") or {}):
+            lines.append(b"dir %s >DIR%d" % (table.latin1(name), n))
         for name, text in (case.get("stamps") or {}).items():
             path = os.path.join(folder, *dos_table.dos_path_parts(name))
             os.utime(path, (stamp_time(text),) * 2)
@@ -195,6 +198,16 @@ def check(case, folder, image):
         case = copy.copy(case)
         case.values = dict(case.values, con=case.get("con", "") + "^C\n")
     problems = dos_table.check_case(case, folder)
+    for n, (name, want) in enumerate((case.get("dirshows") or {}).items()):
+        # DIR's line for the file begins with its name and extension in
+        # columns of 8 and 3.
+        base, _dot, ext = name.rpartition(".") if "." in name else (name, "", "")
+        start = "%-8s %-3s" % (base, ext)
+        path = os.path.join(folder, "DIR%d" % n)
+        listing = open(path, "rb").read().decode("latin-1") if os.path.exists(path) else ""
+        got = [line.rstrip() for line in listing.split("\r\n") if line.startswith(start)]
+        if got != [want]:
+            problems.append(f"DIR {name}: got {got}, want [{want!r}]")
     for name, want in (case.get("stampsout") or {}).items():
         got = image.stamp([os.path.basename(folder)] + dos_table.dos_path_parts(name))
         got = dos_table.fat_stamp_text(*got) if got else None

@@ -58,6 +58,8 @@ Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
   pending   a reason, when the case waits for a command not built yet: it
             runs and is reported, its failure fails nothing, and once it
             passes the run fails until the mark is removed
+  dirshows  on FreeDOS, the line that FreeCOM's DIR shows for a file after
+            the run, name -> line
   memory    the KiB of memory left free for the program and its copy of
             the environment (TXTOOL L takes the rest while it runs)
   enter     on FreeDOS, the console text to wait for (a prompt of the pause
@@ -79,7 +81,7 @@ KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
-    "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "memory",
+    "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "memory", "dirshows",
 }
 
 
