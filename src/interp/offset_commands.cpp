@@ -89,7 +89,7 @@ void CmdYearsClamped(TextView arg) { GoBackYears(arg, true, "CmdYearsClamped"); 
 
 void CmdYears(TextView arg) { GoBackYears(arg, false, "CmdYears"); }
 
-void CmdTruncate(TextView arg) { Truncate(CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")); }
+void CmdTruncate(TextView arg) { Truncate(WorkMoment, CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")); }
 
 void CmdSave(TextView) {
     SavedMoment.SavedYear = WorkMoment.Year;

@@ -45,15 +45,16 @@ LINES = 100_000
 
 # goal, limit: the limit is the goal where it is met.
 ONE_RUN_GOAL = 1.25
-# Not met in this environment, whose TZ names a zone of 236 changes: reading
-# and checking that file costs some 4,300 instructions of the run (the C
-# library's localtime took 14,000). Where TZ is unset (bench/) it is met.
-ONE_RUN_LIMIT = 1.35
+# Not met in this environment, whose TZ names a zone of 236 changes: local
+# time comes from the C library, whose first localtime_r reads and parses that
+# file, some 10,000 instructions of the run (the run converts once). Where TZ
+# is unset (bench/) the file read is a smaller one.
+ONE_RUN_LIMIT = 1.62
 PER_LINE_GOAL = 800
 PER_LINE_LIMIT = PER_LINE_GOAL
-# Some 1,215 a line: the reader's digit loop (about 250), its fields, the
-# calendar text and the words' dispatch.
-READ_LINE_LIMIT = 1270
+# Some 1,310 a line: the reader's digit loop, its fields, the calendar text
+# in any base (one path for the .COM and the host) and the words' dispatch.
+READ_LINE_LIMIT = 1340
 
 
 def instructions(valgrind, argv, cwd):
