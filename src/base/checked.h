@@ -28,7 +28,7 @@ inline int32_t CheckedMul(int32_t a, int32_t b, const char* where) {
     return r;
 }
 
-inline uint16_t CheckedAddU16(uint16_t a, uint16_t b, const char* where) {
+inline uint16_t CheckedAddUint16(uint16_t a, uint16_t b, const char* where) {
     uint16_t r;
     if (__builtin_add_overflow(a, b, &r)) RunError(ErrOverflow, where);
     return r;
@@ -50,7 +50,7 @@ inline To CheckedRange(From v, const char* where,
 
 // A 16-bit field plus or minus a small amount, with the 215 stop of 16-bit
 // arithmetic (a year stepped past 32767 or -32768).
-inline int16_t CheckedAdd16(int16_t a, int32_t b, const char* where) {
+inline int16_t CheckedAddInt16(int16_t a, int32_t b, const char* where) {
     int16_t r;
     if (__builtin_add_overflow(static_cast<int32_t>(a), b, &r)) RunError(ErrOverflow, where);
     return r;
