@@ -109,13 +109,21 @@ TEST_F(TruncateTest, LevelsAbove17CutAsLevel6) {
 }
 
 TEST_F(TruncateTest, WeekendLevelsKeepTheTimeOfDay) {
-    // ISO weekdays of 2006-04-24 (Monday) to 2006-04-30 (Sunday).
+    // ISO weekdays of 2006-04-24 (Monday) to 2006-04-30 (Sunday). From the
+    // calendar: level 15 moves Saturday 29 and Sunday 30 back to Friday 28;
+    // level 16 Saturday back to Friday and Sunday on to Monday 1 May; level
+    // 17 both on to Monday.
+    const int32_t shifts[3][2] = {
+        {-1, -2},  // level 15: Saturday, Sunday
+        {-1, +1},  // level 16
+        {+2, +1},  // level 17
+    };
     for (uint8_t day = 24; day <= 30; ++day) {
         int weekday = day - 23;
         for (uint8_t level = 15; level <= 17; ++level) {
             WorkMoment = Moment{2006, 4, day, 0, 52200};
             Truncate(WorkMoment, level);
-            int32_t want = weekday < 6 ? 0 : WeekendShift[weekday - 6][level - 15];
+            int32_t want = weekday < 6 ? 0 : shifts[level - 15][weekday - 6];
             ExpectFields(WorkMoment, {2006, 4, day, want, 52200},
                          "day " + std::to_string(day) + " level " + std::to_string(level));
         }
