@@ -26,6 +26,9 @@ inline void PutPiece(char* line, uint8_t& n, uint8_t cap, TextView v) {
     for (uint8_t i = 0; i < v.size && n < cap; ++i) line[n++] = v.data[i];
 }
 
+// The working moment in the run's form.
+FormatText MomentText() { return FormatMoment(WorkMoment, Settings, SummerOn); }
+
 void WriteAssignment(TextView set, TextView name) {
     // Cut to 255 characters as a stored text would be, with the moment
     // formatted straight into the line: after 255 there is room for it whole.
@@ -45,7 +48,7 @@ void WriteAssignment(TextView set, TextView name) {
 uint16_t AncestorLevel(const char* where) { return CheckedRange<uint16_t>(Settings.EnvLevel, where); }
 
 void WriteToEnvironment(TextView name, bool alwaysReport) {
-    FormatText moment = FormatMoment(WorkMoment, Settings, SummerOn);
+    FormatText moment = MomentText();
     uint16_t level = AncestorLevel("CmdEnvWrite");
     Text<255> value(moment);
     EnvStatus status = EnvAccess(level, true, name, value);
@@ -69,7 +72,7 @@ void CmdPrefixLine(TextView arg) {
             break;
         }
     }
-    line.Append(FormatMoment(WorkMoment, Settings, SummerOn));
+    line.Append(MomentText());
     if (QuoteOpen) line.Append('"');
     QuoteOpen = false;
     line.Append(LineEnd());

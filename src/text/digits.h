@@ -19,45 +19,51 @@ static_assert(DigitChars.size == 36 && DigitChars[10] == 'A' && DigitChars[35] =
 constexpr uint8_t DigitWorkLength = 15;
 using DigitText = Text<DigitWorkLength>;
 
-// A base, its square, and their reciprocals: (v * Magic) >> 35 is v / Base
-// for every 32-bit v, (v * SquareMagic) >> 35 is v / Square for every v below
-// 2^27; one multiplication in place of a division on both builds (a 32 by
-// 32-bit product is one instruction of a 386, too). The magic numbers are
-// 2^35 divided by the divisor, rounded up: the rounding error times the
-// largest dividend stays below 2^35, which makes every quotient exact.
+// A base, its reciprocal and the width of the numeric forms in it: (v * Magic)
+// >> 35 is v / Base for every 32-bit v, one multiplication in place of a
+// division on both builds (a 32 by 32-bit product is one instruction of a 386,
+// too). Magic is 2^35 divided by the base, rounded up: the rounding error
+// times the largest dividend stays below 2^35, which makes every quotient
+// exact. Width is the count of digits 2147483647 needs in the base.
 struct DigitBase {
     uint32_t Base;
     uint32_t Magic;
-    uint32_t Square;
-    uint32_t SquareMagic;
+    uint8_t Width;
 
     constexpr uint32_t Quotient(uint32_t v) const {
         return static_cast<uint32_t>((static_cast<uint64_t>(v) * Magic) >> 35);
     }
-    constexpr uint32_t SquareQuotient(uint32_t v) const {  // v below 2^27
-        return static_cast<uint32_t>((static_cast<uint64_t>(v) * SquareMagic) >> 35);
-    }
 };
 
-inline constexpr DigitBase Decimal{10, 0xCCCCCCCDu, 100, 343597384u};
-inline constexpr DigitBase Hexadecimal{16, 0x80000000u, 256, 0x08000000u};
-inline constexpr DigitBase Base36{36, 954437177u, 1296, 26512144u};
+inline constexpr DigitBase Decimal{10, 0xCCCCCCCDu, 10};
+inline constexpr DigitBase Hexadecimal{16, 0x80000000u, 8};
+inline constexpr DigitBase Base36{36, 954437177u, 6};
 static_assert(Decimal.Quotient(0xFFFFFFFFu) == 0xFFFFFFFFu / 10 && Decimal.Quotient(99) == 9 &&
               Decimal.Quotient(100) == 10);
 static_assert(Hexadecimal.Quotient(0xFFFFFFFFu) == 0x0FFFFFFFu && Hexadecimal.Quotient(0x10) == 1);
 static_assert(Base36.Quotient(0xFFFFFFFFu) == 0xFFFFFFFFu / 36 && Base36.Quotient(35) == 0 &&
               Base36.Quotient(36) == 1 && Base36.Quotient(1295) == 35 && Base36.Quotient(1296) == 36);
-// The rounding errors: 2 and 4 for the bases (below 2^35 / 2^32 = 8); 32, 0
-// and 256 for the squares (at most 2^35 / 2^27 = 256).
+// The rounding errors, 2 and 4, are below 2^35 / 2^32 = 8.
 static_assert(static_cast<uint64_t>(Decimal.Magic) * 10 - (1ull << 35) == 2 &&
               static_cast<uint64_t>(Base36.Magic) * 36 - (1ull << 35) == 4);
-static_assert(static_cast<uint64_t>(Decimal.SquareMagic) * 100 - (1ull << 35) == 32 &&
-              static_cast<uint64_t>(Hexadecimal.SquareMagic) * 256 == (1ull << 35) &&
-              static_cast<uint64_t>(Base36.SquareMagic) * 1296 - (1ull << 35) == 256);
-static_assert(Decimal.SquareQuotient((1u << 27) - 1) == ((1u << 27) - 1) / 100 &&
-              Base36.SquareQuotient((1u << 27) - 1) == ((1u << 27) - 1) / 1296 &&
-              Base36.SquareQuotient(1295) == 0 && Base36.SquareQuotient(1296) == 1 &&
-              Decimal.SquareQuotient(9999) == 99);
+// The widths are the digits of 2147483647 in each base.
+constexpr uint8_t DigitCount(uint32_t v, uint32_t base) { return v < base ? 1 : 1 + DigitCount(v / base, base); }
+static_assert(DigitCount(2147483647u, 10) == Decimal.Width && DigitCount(2147483647u, 16) == Hexadecimal.Width &&
+              DigitCount(2147483647u, 36) == Base36.Width);
+
+// The decimal pairs "00" to "99": characters 2k and 2k + 1 are the digits of
+// k. Most numbers of a text are two decimal digits, taken from here whole.
+struct DecimalPairTable {
+    char Chars[200];
+    constexpr DecimalPairTable() : Chars() {
+        for (int k = 0; k < 100; ++k) {
+            Chars[2 * k] = static_cast<char>('0' + k / 10);
+            Chars[2 * k + 1] = static_cast<char>('0' + k % 10);
+        }
+    }
+};
+inline constexpr DecimalPairTable DecimalPairs{};
+static_assert(DecimalPairs.Chars[0] == '0' && DecimalPairs.Chars[85] == '2' && DecimalPairs.Chars[199] == '9');
 
 // The base of the Base setting: 16 and 36 as they are, anything else 10 (the
 // base commands store no other value).

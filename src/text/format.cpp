@@ -41,31 +41,24 @@ struct FormBuilder {
     void Digits(int32_t value, uint8_t count) {
         P += PutDigits(P, static_cast<uint8_t>(End - P), value, count, *B);
     }
-    // Most numbers of a date are two or four digits that need no cut: one
-    // quotient splits a pair, one more a pair of pairs.
-    void Two(int32_t value) {
-        uint32_t v = static_cast<uint32_t>(value);
-        if (v >= B->Square) return Digits(value, 2);
-        uint32_t high = B->Quotient(v);
-        P[0] = DigitChars[static_cast<uint8_t>(high)];
-        P[1] = DigitChars[static_cast<uint8_t>(v - high * B->Base)];
+    // Most numbers of a date are two or four decimal digits: straight from
+    // the pairs. Other bases, and values with more digits, go the whole way.
+    void Pair(uint32_t v) {  // v < 100
+        P[0] = DecimalPairs.Chars[2 * v];
+        P[1] = DecimalPairs.Chars[2 * v + 1];
         P += 2;
+    }
+    void Two(int32_t value) {
+        if (B != &Decimal || static_cast<uint32_t>(value) >= 100) return Digits(value, 2);
+        Pair(static_cast<uint32_t>(value));
     }
     void Four(int32_t value) {
         uint32_t v = static_cast<uint32_t>(value);
-        if (v >= B->Square * B->Square) return Digits(value, 4);
-        uint32_t high = B->SquareQuotient(v);  // v < 1296^2 < 2^27
-        Two(static_cast<int32_t>(high));
-        Two(static_cast<int32_t>(v - high * B->Square));
+        if (B != &Decimal || v >= 10000) return Digits(value, 4);
+        Pair(v / 100);
+        Pair(v % 100);
     }
 };
-
-// The digits of 2147483647 in the base.
-uint8_t WidthOfBase(uint32_t base) {
-    if (base == 16) return 8;
-    if (base == 36) return 6;
-    return 10;
-}
 
 // Seconds from midnight of day number `day`, in 32 bits or 215.
 int32_t CountSeconds(int32_t day, int32_t seconds) {
@@ -127,7 +120,7 @@ FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, u
         // No date part.
     } else if (flags & FormDayNumber) {
         // From the moment's own date: the shown date is not used.
-        t.Digits(YMDToMJD(w.Year, w.Month, w.Day) + JulianDayOffset, WidthOfBase(t.B->Base));
+        t.Digits(YMDToMJD(w.Year, w.Month, w.Day) + JulianDayOffset, t.B->Width);
     } else if (flags & FormText) {
         t.Put(DayNames[DayOfWeek(YMDToMJD(y, AsDateField(m), AsDateField(d)))]);
         t.Put(", ");
@@ -162,14 +155,13 @@ FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, u
         t.Put(sepDate);
         t.Digits(YMDToMJD(w.Year, w.Month, w.Day) - YMDToMJD(w.Year, 1, 1) + 1, 3);
     } else if (flags & FormDayMonthYear) {
-        // The year is converted first, as in every other order, so that a
-        // negative year stops before the day and month are written.
-        DigitText year4 = NumToDigits(y, 4, *t.B);
+        // A negative year stops the text here as in every other order: the
+        // day and the month before it are never negative.
         t.Two(d);
         t.Put(sepDate);
         t.Two(m);
         t.Put(sepDate);
-        t.Put(year4);
+        t.Four(y);
     }
 
     if (flags & FormText)
@@ -180,7 +172,7 @@ FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, u
     if (!(flags & FormDateOnly)) {
         if (flags & FormDaySeconds) {
             // Alone, the seconds of the day keep the width of the base.
-            t.Digits(w.Seconds, (flags & FormTimeOnly) ? WidthOfBase(t.B->Base) : 5);
+            t.Digits(w.Seconds, (flags & FormTimeOnly) ? t.B->Width : 5);
         } else {
             int32_t minutesOfDay = w.Seconds / 60;
             const Text<1>& sepTime = s.SepTime;
@@ -219,19 +211,23 @@ uint8_t FormatMomentAt(char* out, const Moment& w, const SettingsRecord& s, uint
     } else if (withSign) {
         int32_t v = CountSeconds(YMDToMJD(w.Year, w.Month, w.Day), w.Seconds);
         out[0] = v >= 0 ? PlusText[0] : MinusText[0];
-        t.Digits(v >= 0 ? v : CheckedSub(0, v, Where), WidthOfBase(t.B->Base));
+        t.Digits(v >= 0 ? v : CheckedSub(0, v, Where), t.B->Width);
     } else if (flags & FormRandom) {
         t = RandomDigits(t);
     } else if (flags & FormUnix) {
-        t.Digits(CountSeconds(YMDToMJD(w.Year, w.Month, w.Day) - MjdOf19700101, w.Seconds), WidthOfBase(t.B->Base));
+        t.Digits(CountSeconds(YMDToMJD(w.Year, w.Month, w.Day) - MjdOf19700101, w.Seconds), t.B->Width);
     } else {
         t = DatedText(t, w, s, summerOn);
     }
 
     // What the form keeps of the text: its first 32 characters, then the cut.
-    // A CopyFrom of 0 counts as 1.
-    uint8_t from = s.CopyFrom == 0 ? 0 : static_cast<uint8_t>(s.CopyFrom - 1);
+    // A CopyFrom of 0 counts as 1. Most runs cut nothing.
     uint8_t size = static_cast<uint8_t>(t.P - chars);
+    if (s.CopyFrom <= 1 && s.CopyLen >= FormatLength) {
+        unsigned whole = size + (withSign ? 1u : 0u);
+        return static_cast<uint8_t>(whole < FormatLength ? whole : FormatLength);
+    }
+    uint8_t from = s.CopyFrom == 0 ? 0 : static_cast<uint8_t>(s.CopyFrom - 1);
     TextView cut = TextView(chars, size < FormatLength ? size : FormatLength).Sub(from, s.CopyLen);
     if (from != 0) CopyChars(chars, cut.data, cut.size);
     // With its sign, too, the text keeps 32 characters.

@@ -47,14 +47,15 @@ LINES = 100_000
 ONE_RUN_GOAL = 1.25
 # Not met in this environment, whose TZ names a zone of 236 changes: local
 # time comes from the C library, whose first localtime_r reads and parses that
-# file, some 10,000 instructions of the run (the run converts once). Where TZ
-# is unset (bench/) the file read is a smaller one.
-ONE_RUN_LIMIT = 1.62
+# file, some 11,900 of the run's 35,000 instructions (the run converts once),
+# and moves by a few hundred from run to run with the allocator. Where TZ is
+# unset (bench/) the file read is a smaller one.
+ONE_RUN_LIMIT = 1.70
 PER_LINE_GOAL = 800
 PER_LINE_LIMIT = PER_LINE_GOAL
-# Some 1,310 a line: the reader's digit loop, its fields, the calendar text
-# in any base (one path for the .COM and the host) and the words' dispatch.
-READ_LINE_LIMIT = 1340
+# Some 1,235 a line: the reader's digit loop, its fields, the calendar text
+# and the words' dispatch.
+READ_LINE_LIMIT = 1270
 
 
 def instructions(valgrind, argv, cwd):

@@ -59,19 +59,13 @@ TEST_F(Digits, Table) {
 
 TEST_F(Digits, QuotientsAreExact) {
     // The reciprocals against the division they stand for: every value up to
-    // 2^22, then a stride over the rest of the range (the squares' up to 2^27).
+    // 2^22, then a stride over the rest of the 32-bit range.
     for (const DigitBase* b : {&Decimal, &Hexadecimal, &Base36}) {
-        auto check = [&](uint32_t v) {
-            ASSERT_EQ(b->Quotient(v), v / b->Base) << b->Base << " " << v;
-            if (v < (1u << 27)) {
-                ASSERT_EQ(b->SquareQuotient(v), v / b->Square) << b->Square << " " << v;
-            }
-        };
-        for (uint32_t v = 0; v < (1u << 22); ++v) check(v);
-        for (uint64_t v = 1u << 22; v <= 0xFFFFFFFFu; v += 4093) check(static_cast<uint32_t>(v));
-        check(0xFFFFFFFFu);
-        check((1u << 27) - 1);
-        EXPECT_EQ(b->Square, b->Base * b->Base);
+        for (uint32_t v = 0; v < (1u << 22); ++v) ASSERT_EQ(b->Quotient(v), v / b->Base) << b->Base << " " << v;
+        for (uint64_t v = 1u << 22; v <= 0xFFFFFFFFu; v += 4093) {
+            ASSERT_EQ(b->Quotient(static_cast<uint32_t>(v)), static_cast<uint32_t>(v) / b->Base) << b->Base << " " << v;
+        }
+        EXPECT_EQ(b->Quotient(0xFFFFFFFFu), 0xFFFFFFFFu / b->Base);
     }
     EXPECT_EQ(&DigitBaseOf(10), &Decimal);
     EXPECT_EQ(&DigitBaseOf(16), &Hexadecimal);
