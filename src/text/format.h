@@ -1,7 +1,8 @@
-// The output forms: the working moment as text, in the form FormFlags chooses,
-// with digits in Base. The moment is normalised (Seconds in 0..86399, DayAdjust
-// 0) and is only read. Seconds count from midnight; the signed form counts from
-// 1858-11-17 00:00:00 (day number 0) and Unix time from 1970-01-01 00:00:00.
+// The output forms: a moment as text, in the form FormFlags chooses, with
+// digits in the settings' Base. The moment is normalised (Seconds in
+// 0..86399, DayAdjust 0) and is only read. Seconds count from midnight; the
+// signed form counts from 1858-11-17 00:00:00 (day number 0) and Unix time
+// from 1970-01-01 00:00:00.
 //
 // Whole-text forms take precedence in this order: RandomRange not 0,
 // FormSigned, FormRandom, FormUnix. Only when none applies is the text a date

@@ -1,5 +1,5 @@
 // Reading a moment back from a date-time text. The reading does not parse a
-// layout: it collects the runs of digits in the current Base and stores the
+// layout: it collects the runs of digits in the settings' Base and stores the
 // first, second, third ... run where the form (FormFlags) puts that field;
 // every other character only separates runs. So any text that FormatMoment
 // writes with separators that are not digits in the base reads back to the
