@@ -144,6 +144,13 @@ uint8_t MemReadByte(uint16_t segment, uint16_t offset);
 void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value);
 uint16_t OwnPsp();
 
+// --- Memory within the program ------------------------------------------------
+
+// Each platform also supplies the C library's memcpy, memmove, memset, memcmp
+// and memchr, which the compiler emits calls to and the core's CopyChars and
+// FindChar ask for by name: the C library's own on the host and on Windows,
+// platform/dos/compiler_support.cpp's loops in the .COM.
+
 // --- The end ---------------------------------------------------------------
 
 // Flushes standard output (a failure there becomes exit code 101), closes the
