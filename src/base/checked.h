@@ -41,8 +41,12 @@ inline To CheckedRange(From v, const char* where,
                        To lo = std::numeric_limits<To>::min(),
                        To hi = std::numeric_limits<To>::max()) {
     static_assert(std::is_integral_v<To> && std::is_integral_v<From>);
-    using Wide = std::conditional_t<std::is_signed_v<From> || std::is_signed_v<To>, int64_t, uint64_t>;
-    // Compare without division; 64-bit comparison is fine under -m16.
+    // Compared without division in a type that holds both exactly: a signed
+    // 32-bit one for the common narrowings (a 16-bit field from a 32-bit or
+    // smaller value), which the .COM's 386 compares in one step; else 64 bits.
+    constexpr bool Fits32 = sizeof(To) < 4 && (sizeof(From) < 4 || (sizeof(From) == 4 && std::is_signed_v<From>));
+    using Wide = std::conditional_t<Fits32, int32_t,
+                                    std::conditional_t<std::is_signed_v<From> || std::is_signed_v<To>, int64_t, uint64_t>>;
     Wide w = static_cast<Wide>(v);
     if (w < static_cast<Wide>(lo) || w > static_cast<Wide>(hi)) RunError(ErrRange, where);
     return static_cast<To>(v);
