@@ -11,7 +11,9 @@
 #include "base/run_error.h"
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "interp/arguments.h"
 #include "interp/commands.h"
+#include "interp/output_commands.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
@@ -38,18 +40,20 @@ uint8_t CommandFileDepth = 0;
 // are the file's next bytes; a 0x1A cuts Filled short and ends the file there.
 struct LineReader {
     Handle File;
+    TextView Name;  // for a message; empty for standard input
     char* Buffer;
     uint16_t ReadSize;
     uint16_t Filled = 0;
     uint16_t Pos = 0;
     bool AtEnd = false;  // nothing more to read: the file ended or 0x1A was met
+    bool Cut = false;    // the last line read was longer than 255 characters
 
     // True while bytes remain; reads the next piece when the buffer is spent.
     bool Fill() {
         if (Pos < Filled) return true;
         if (AtEnd) return false;
         ReadResult r = ReadFile(File, Buffer, ReadSize);
-        if (r.Error != 0) RunError(static_cast<uint8_t>(r.Error), "RunCommandFile");
+        if (r.Error != 0) IoError(r.Error, Name, "RunCommandFile");
         Pos = 0;
         Filled = r.Count;
         const char* mark = FindChar(Buffer, r.Count, EndOfFileMark);
@@ -69,17 +73,20 @@ struct LineReader {
         if (cr != nullptr && cr + 1 < Buffer + Filled) {
             uint16_t n = static_cast<uint16_t>(cr - from);
             line = TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength));
+            Cut = n > MaxLineLength;
             Pos = static_cast<uint16_t>(Pos + n + 1);
             // A line feed right after the carriage return belongs to the line end.
             if (Buffer[Pos] == '\n') ++Pos;
             return true;
         }
         spill.Clear();
+        Cut = false;
         do {
             from = Buffer + Pos;
             uint16_t left = static_cast<uint16_t>(Filled - Pos);
             cr = FindChar(from, left, '\r');
             uint16_t n = cr != nullptr ? static_cast<uint16_t>(cr - from) : left;
+            if (n + spill.Size() > MaxLineLength) Cut = true;
             spill.Append(TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength)));
             Pos = static_cast<uint16_t>(Pos + n);
             if (cr != nullptr) {
@@ -137,12 +144,23 @@ void BadOption(char command) {
     Halt(3);
 }
 
-void DoCommand(TextView word) {
-    word = word.First(MaxWordLength);
+namespace {
+
+// The commands whose argument names a file or a variable. A numeric
+// argument that names one after "#" is refused by NumArg, which sees it
+// longer than a number's 32 characters.
+constexpr TextView NameCommands{"O@VEPQRC!"};
+
+// The word, cut short by its line when `cutShort`.
+void RunWord(TextView word, bool cutShort) {
     // Only a host shell can hand over an empty word; it names no command.
     if (word.Empty()) return;
+    TextView whole = word;
+    cutShort = cutShort || word.size > MaxWordLength;
+    word = word.First(MaxWordLength);
     if (word.size > 1 && (word[0] == '-' || word[0] == '/')) word = word.Sub(1);
     char command = UpperAscii(word[0]);
+    if (cutShort && FindChar(NameCommands.data, NameCommands.size, command) != nullptr) NameTooLong(whole);
     if (!Dispatch(command, word.Sub(1))) return;
 #if __STDC_HOSTED__
     // The test inline costs less than the call (a .COM keeps the bytes).
@@ -152,20 +170,27 @@ void DoCommand(TextView word) {
     if (Settings.Trace) WriteTraceLine();
 }
 
+}  // namespace
+
+void DoCommand(TextView word) { RunWord(word, false); }
+
 void RunCommandFile(TextView name) {
     if (CommandFileDepth >= MaxCommandFileDepth) RunError(ErrStack, "RunCommandFile");
     Handle file = StdInHandle;
     if (!name.Empty()) {
         OpenResult opened = OpenFile(name, OpenMode::Read);
-        if (opened.Error != 0) RunError(static_cast<uint8_t>(opened.Error), "RunCommandFile");
+        if (opened.Error != 0) IoError(opened.Error, name, "RunCommandFile");
         file = opened.File;
     }
-    LineReader reader{file, ReadBuffers[CommandFileDepth], name.Empty() ? StdInReadSize : ReadBufferSize};
+    LineReader reader{file, name, ReadBuffers[CommandFileDepth], name.Empty() ? StdInReadSize : ReadBufferSize};
     // The depth comes back down however the file's words end.
     struct DepthGuard {
         DepthGuard() { ++CommandFileDepth; }
         ~DepthGuard() { --CommandFileDepth; }
     } depth;
+    // The LF of a CR LF whose CR ended the pause's line.
+    if (name.Empty() && StdInAfterCr && reader.Fill() && reader.Buffer[reader.Pos] == '\n') ++reader.Pos;
+    StdInAfterCr = false;
     Text<255> spill;
     TextView line;
     while (reader.ReadLine(spill, line)) {
@@ -176,26 +201,30 @@ void RunCommandFile(TextView name) {
             if (p == end) break;
             const char* start = p;
             p = WordEnd(start, end);
-            DoCommand(TextView(start, static_cast<uint8_t>(p - start)));
+            // A zero byte ends the word: nothing after it can reach an
+            // environment block, where it would split an entry.
+            const char* zero = FindChar(start, static_cast<unsigned>(p - start), '\0');
+            // The last word of a line cut at 255 characters may be cut too.
+            RunWord(TextView(start, static_cast<uint8_t>((zero != nullptr ? zero : p) - start)), reader.Cut && p == end);
         }
     }
     // Decided by the name, not the handle: with standard input closed, a file
     // may be given handle 0, and must still be closed.
     if (!name.Empty()) {
         uint16_t error = CloseFile(file);
-        if (error != 0) RunError(static_cast<uint8_t>(error), "RunCommandFile");
+        if (error != 0) IoError(error, name, "RunCommandFile");
     }
 }
 
 void ProgramMain() {
     CalendarInit();
     uint16_t error = OpenCon();
-    if (error != 0) RunError(static_cast<uint8_t>(error), "OpenCon");
-    uint8_t count = ParamCount();
+    if (error != 0) RunError(DosErrorCode(error), "OpenCon");
+    uint16_t count = ParamCount();
     if (count == 0) ShowBanner();
     LoadNow();
     Text<255> word;
-    for (uint8_t i = 1; i <= count; ++i) {
+    for (uint16_t i = 1; i <= count; ++i) {
         ParamStr(i, word);
         DoCommand(word);
     }

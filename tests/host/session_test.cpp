@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -22,8 +23,8 @@
 // What main.cpp provides to the host platform, which this test replaces.
 int HostArgc = 0;
 char** HostArgv = nullptr;
-uint8_t ParamCount() { return 0; }
-void ParamStr(uint8_t, Text<255>& out) { out.Clear(); }
+uint16_t ParamCount() { return 0; }
+void ParamStr(uint16_t, Text<255>& out) { out.Clear(); }
 
 namespace {
 
@@ -167,7 +168,19 @@ TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
             Halt(0);
         },
         ::testing::ExitedWithCode(SessionFileExitCode),
-        "^ TEMPORAX: cannot save the session file no-such-folder/s.dosmem: No such file or directory\n$");
+        "^ TEMPORAX: cannot use the session file no-such-folder/s.dosmem: No such file or directory; it is left as it "
+        "is\n$");
+    // The folder goes while the run holds the session: the save has nowhere to go.
+    EXPECT_EXIT(
+        {
+            StartRun("gone/s.dosmem");
+            if (mkdir("gone", 0700) != 0) _exit(92);
+            WriteVar(8, "C", "3");
+            if (unlink("gone/s.dosmem") != 0 || rmdir("gone") != 0) _exit(93);
+            Halt(0);
+        },
+        ::testing::ExitedWithCode(SessionFileExitCode),
+        "^ TEMPORAX: cannot save the session file gone/s.dosmem: No such file or directory\n$");
 }
 
 TEST_F(Session, ADamagedSessionIsRefusedAndKept) {

@@ -42,6 +42,7 @@ void ResetRunState() {
     RandomSeed = 0;
     LastFile.Clear();
     QuoteOpen = false;
+    StdInAfterCr = false;
     SummerOn = 0;
     NumWidth = 10;
     CalendarInit();
@@ -112,8 +113,8 @@ void StdOutWriteRaw(TextView text) { state.Out += Str(text); }
 void StdOutFlush() {}
 TextView LineEnd() { return TextView("\n", 1); }
 
-uint8_t ParamCount() { return static_cast<uint8_t>(state.Params.size()); }
-void ParamStr(uint8_t i, Text<255>& out) {
+uint16_t ParamCount() { return static_cast<uint16_t>(state.Params.size()); }
+void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
@@ -128,7 +129,10 @@ void OwnEnvVar(TextView name, Text<255>& value) {
         value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
 }
 
-void RunProgram(TextView path, TextView tail) { state.Runs.push_back({Str(path), Str(tail)}); }
+uint16_t RunProgram(TextView path, TextView tail) {
+    state.Runs.push_back({Str(path), Str(tail)});
+    return state.RunError;
+}
 void SwapVectors() { ++state.VectorSwaps; }
 DosVersion GetDosVersion() { return state.Version; }
 

@@ -23,17 +23,23 @@ uint8_t TailLength() {
     return n < MaxTail ? n : MaxTail;
 }
 
-// Calls `each(start, length)` for the parameters in order until it answers true.
-template <typename Each>
-void ForEachParam(Each each) {
+// Finds parameter i (1-based): its start and length; a length of 0 when the
+// tail has fewer parameters. With i = 0 it counts them all, in `start`.
+uint8_t FindParam(uint16_t i, uint8_t& start) {
     uint8_t n = TailLength();
-    uint8_t i = 0;
-    while (i < n) {
-        while (i < n && IsSeparator(TailByte(i))) ++i;
-        uint8_t start = i;
-        while (i < n && !IsSeparator(TailByte(i))) ++i;
-        if (i > start && each(start, static_cast<uint8_t>(i - start))) return;
+    uint8_t at = 0;
+    uint16_t seen = 0;
+    while (at < n) {
+        while (at < n && IsSeparator(TailByte(at))) ++at;
+        uint8_t from = at;
+        while (at < n && !IsSeparator(TailByte(at))) ++at;
+        if (at > from && ++seen == i) {
+            start = from;
+            return static_cast<uint8_t>(at - from);
+        }
     }
+    start = static_cast<uint8_t>(seen);
+    return 0;
 }
 
 uint16_t WordAt(uint16_t segment, uint16_t offset) {
@@ -42,23 +48,17 @@ uint16_t WordAt(uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
-uint8_t ParamCount() {
-    uint8_t count = 0;
-    ForEachParam([&](uint8_t, uint8_t) {
-        ++count;
-        return false;
-    });
+uint16_t ParamCount() {
+    uint8_t count;
+    FindParam(0, count);
     return count;
 }
 
-void ParamStr(uint8_t i, Text<255>& out) {
+void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
-    uint8_t seen = 0;
-    ForEachParam([&](uint8_t start, uint8_t length) {
-        if (++seen != i) return false;
-        for (uint8_t k = 0; k < length; ++k) out.Append(static_cast<char>(TailByte(static_cast<uint8_t>(start + k))));
-        return true;
-    });
+    uint8_t start;
+    uint8_t length = FindParam(i, start);
+    for (uint8_t k = 0; k < length; ++k) out.Append(static_cast<char>(TailByte(static_cast<uint8_t>(start + k))));
 }
 
 void OwnEnvVar(TextView name, Text<255>& value) {
@@ -76,25 +76,23 @@ void OwnEnvVar(TextView name, Text<255>& value) {
         if (size < limit) limit = size;
     }
     uint32_t at = 0;
-    while (at < limit && MemReadByte(env, static_cast<uint16_t>(at)) != 0) {
-        // One entry: does its name, up to "=", equal the key?
+    for (;;) {
+        // One entry: does it begin with the key and "="? The count k stays
+        // within the key, so no long name can wrap it round.
         uint32_t p = at;
         uint8_t k = 0;
-        bool same = true;
-        for (; p < limit; ++p) {
-            uint8_t c = MemReadByte(env, static_cast<uint16_t>(p));
-            if (c == '=' || c == 0) break;
-            if (k >= key.Size() || static_cast<char>(c) != key[k]) same = false;
+        while (k < key.Size() && p < limit && static_cast<char>(MemReadByte(env, static_cast<uint16_t>(p))) == key[k]) {
+            ++p;
             ++k;
         }
-        bool found = same && k == key.Size() && p < limit && MemReadByte(env, static_cast<uint16_t>(p)) == '=';
+        bool found = k == key.Size() && p < limit && MemReadByte(env, static_cast<uint16_t>(p)) == '=';
         if (found) ++p;
-        for (; p < limit; ++p) {
-            uint8_t c = MemReadByte(env, static_cast<uint16_t>(p));
-            if (c == 0) break;
+        // The rest of the entry: the value when found, else passed over.
+        uint8_t c = 1;
+        for (; p < limit && (c = MemReadByte(env, static_cast<uint16_t>(p))) != 0; ++p)
             if (found) value.Append(static_cast<char>(c));
-        }
-        if (found) return;
+        // An empty entry ends the block.
+        if (found || p == at || p >= limit) return;
         at = p + 1;
     }
 }
@@ -144,7 +142,7 @@ DosExec:
     retl
 )");
 
-void RunProgram(TextView path, TextView tail) {
+uint16_t RunProgram(TextView path, TextView tail) {
     char pathZ[80];
     uint8_t n = path.size < 79 ? path.size : 79;
     for (uint8_t i = 0; i < n; ++i) pathZ[i] = path.data[i];
@@ -162,6 +160,6 @@ void RunProgram(TextView path, TextView tail) {
     uint16_t block[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
     // What the program wrote so far comes before what the child writes.
     StdOutFlush();
-    // The child's result is not examined.
-    DosExec(pathZ, block);
+    // The child's result is not examined; a failure to start it is.
+    return static_cast<uint16_t>(DosExec(pathZ, block));
 }

@@ -12,3 +12,9 @@ constexpr uint8_t SessionFileExitCode = 12;
 // The entries of the program's own (level 0) environment block as it stands:
 // the environment of a program that the host runs.
 std::vector<std::string> HostOwnEnvironment();
+
+// Around a child run: the session file is saved and its lock let go, then
+// locked and read again, so that the child (this program again, perhaps) can
+// use the session as a child on DOS uses the same memory.
+void HostLendSession();
+void HostTakeSessionBack();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 struct SessionState {
@@ -41,3 +42,35 @@ std::string FormatSession(const SessionState& state);
 
 // The bytes the entries take in a block, the terminating zero byte included.
 uint32_t SessionBytesUsed(const std::vector<std::string>& entries);
+
+// --- The file itself -------------------------------------------------------
+
+// How long a run waits for another run to let go of the session.
+constexpr int SessionLockWaitSeconds = 10;
+
+// A session file opened and locked for the whole run. The path is followed
+// through symbolic links to its target, beside which the file is saved.
+struct SessionFile {
+    std::string Path;    // as TEMPORAX_DOSMEM names it, for messages
+    std::string Target;  // the file itself, links resolved
+    int Fd = -1;         // holds the exclusive lock
+    struct stat Stat {};  // the file as it was found (owner, group, mode)
+};
+
+enum class SessionOpen {
+    Ready,    // locked; `text` holds the file (empty for a new session)
+    Refused,  // `why` says why (read-only, not a regular file, unreadable)
+    Busy,     // another run held the lock for SessionLockWaitSeconds
+};
+
+// Opens the file (creating it empty when it does not exist), takes the lock
+// and reads it. Between tries for the lock `wait` is called.
+SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)());
+
+// Saves `text` atomically: a temporary file beside the target, with the
+// found file's owner, group and mode, renamed over it. Nothing is left
+// behind when it fails; `why` then says why.
+bool SaveSessionFile(const SessionFile& file, const std::string& text, std::string& why);
+
+// Lets go of the lock.
+void CloseSessionFile(SessionFile& file);
