@@ -39,7 +39,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import cases as table  # noqa: E402
 
-HOST_ONLY_KEYS = ("session", "sessionout")
+HOST_ONLY_KEYS = ("session", "sessionout", "stdinclosed")
 # What a batch line passes to a program unchanged: printable ASCII, TAB and
 # the bytes above 127, but not the redirection characters.
 BATCH_SAFE = re.compile(rb"[\t\x20-\x7e\x80-\xff]*")

@@ -39,6 +39,8 @@ Keys:
           tests run as root (file permissions mean nothing to root)
   stdoutto  on the host, a file or device that standard output goes to (such
             as /dev/full); stdout is then not compared
+  stdinclosed  on the host, True: the program starts with standard input
+            closed (no file descriptor 0)
   interrupt  on the host, the console text to wait for (a prompt of the
              pause command); then the program gets SIGINT, as from Ctrl-C
   host    a reason, when the case cannot run on the host
@@ -65,7 +67,7 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
-    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
+    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
     "batch", "dosver", "stampset", "pending",
 }
 
