@@ -211,7 +211,15 @@ def prepare_case(case, folder):
         if len(tail) > MAX_TAIL:
             raise TableError(f"the command tail has {len(tail)} characters; DOS passes at most {MAX_TAIL}")
         passed = batch_words(words)
-        if passed is not None:
+        if case.get("keys") is not None:
+            # Standard input is the console, with the keys typed ahead.
+            lines.append(b"\\TXTOOL.COM K " + table.latin1(case.get("keys")))
+            lines.append(b"\\TEMPORAX.COM" + (b" " + passed if passed else b"") + b" >OUT")
+        elif case.get("free") is not None:
+            with open(os.path.join(folder, "TAIL"), "wb") as f:
+                f.write(tail)
+            lines.append(b"\\TXTOOL.COM X TAIL \\TEMPORAX.COM %d <IN >OUT" % case.get("free"))
+        elif passed is not None:
             lines.append(b"\\TEMPORAX.COM" + (b" " + passed if passed else b"") + b" <IN >OUT")
         else:
             with open(os.path.join(folder, "TAIL"), "wb") as f:

@@ -53,6 +53,9 @@ Keys of the DOS run only (tests/dosbox/run_dosbox.py):
   dosver    the DOS version DOSBox reports for the case, "3.20"
   stampset  the stamps the run passed to set a file's stamp, in order, as
             "YYYY-MM-DD HH:MM:SS" (DOSBox ignores the set itself)
+  keys      standard input is the console, with these keys typed ahead into
+            the BIOS buffer ("~" is Enter, which the console gives as a CR)
+  free      the paragraphs of memory left free for the program
   pending   a reason, when the case waits for a command not built yet: it
             runs and is reported, its failure fails nothing, and once it
             passes the run fails until the mark is removed
@@ -68,7 +71,7 @@ KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
-    "batch", "dosver", "stampset", "pending",
+    "batch", "dosver", "stampset", "pending", "keys", "free",
 }
 
 
