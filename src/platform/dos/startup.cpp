@@ -45,6 +45,10 @@ _start:
     movw $NoCpuEnd - NoCpuText, %cx
     movw $0x4c09, %si
     jmp 5f
+    # The test for 8086-only instructions checks the code up to here, and
+    # from StartMessage to StartMessageEnd.
+    .globl CpuChecked
+CpuChecked:
 3:
     # PSP:02h is the segment just past the block DOS gave the program.
     movw %cs, %ax
@@ -76,11 +80,15 @@ _start:
     movw $0x4c08, %si
     # The message goes to handle 2, the console, which a batch file's ">"
     # does not redirect; then the exit code in SI's low byte.
+    .globl StartMessage
+StartMessage:
 5:  movw $2, %bx
     movb $0x40, %ah
     int $0x21
     movw %si, %ax
     int $0x21
+    .globl StartMessageEnd
+StartMessageEnd:
 
     .section .rodata.NoMemoryText,"a",@progbits
 NoMemoryText:
