@@ -135,7 +135,7 @@ def run_case(binary, case):
                 problems.append(f"stamp of {name}: got {got!r}, want {when!r}")
         if case.get("envout") is not None or case.get("sessionout") is not None:
             import session_file
-            problems += session_file.check(os.path.join(work, "session.dosmem"), case)
+            problems += session_file.check(os.path.join(work, "session.dosmem"), case, env_bytes)
         return problems
 
 

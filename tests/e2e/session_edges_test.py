@@ -28,13 +28,13 @@ def env_for(session, **more):
 
 
 def names(session):
-    """The names of the session's entries, in order."""
+    """The names the session sets, in order."""
     if not os.path.exists(session):
         return []
     out = []
     for line in open(session, encoding="latin-1").read().splitlines():
-        if line.startswith("entry "):
-            out.append(line[6:].split("=", 1)[0])
+        if line.startswith("set "):
+            out.append(line[4:].split("=", 1)[0])
     return out
 
 
@@ -153,8 +153,9 @@ def check_file_size_limit(work, problems):
                            preexec_fn=limit, timeout=60)
     if p.returncode != 101 or b"Runtime error 101" not in p.stderr:
         problems.append(f"file size limit, standard output: exit {p.returncode}, console {p.stderr!r}")
-    big = {"BIG": "x" * 600}
-    p = subprocess.run([BINARY, "G0", "VA", "G8", "VA"], env=env_for(session, **big), stdout=subprocess.DEVNULL,
+    # Only the session's own changes are saved: enough of them to pass 512 bytes.
+    many = ["V" + "LONG_VARIABLE_NAME_%02d" % k for k in range(24)]
+    p = subprocess.run([BINARY] + many, env=env_for(session), stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, preexec_fn=limit, timeout=60)
     if p.returncode != 12 or b"cannot save the session file" not in p.stderr:
         problems.append(f"file size limit, session: exit {p.returncode}, console {p.stderr!r}")

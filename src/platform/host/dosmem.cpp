@@ -7,9 +7,10 @@
 //   appends them.
 // - Its parent, the top-level interpreter, names itself as parent. Its block
 //   is a copy of the process environment too, and its changes end with the
-//   run; unless TEMPORAX_DOSMEM names a session file, which then gives that
-//   block (contents and capacity) and the DOS version, and takes them back
-//   when the run ends, whichever way it ends.
+//   run; unless TEMPORAX_DOSMEM names a session file, whose changes (and
+//   capacity and DOS version) then apply to that copy, and which takes the
+//   run's changes back when the run ends, whichever way it ends. Only the
+//   changes are saved, never the process environment itself.
 //
 // The memory is built on first use: the session file is read, or refused,
 // when the run first reaches an environment.
@@ -45,6 +46,11 @@ bool SessionLoaded = false;
 SessionFile Session;
 bool SessionExisted = false;
 SessionState Loaded;
+// What this run's changes are taken against, and the changes the session
+// held before it: the top-level block at the start and the file's changes,
+// or, for a format 1 file, the process environment and none.
+std::vector<std::string> StartBlock;
+std::vector<SessionChange> EarlierChanges;
 
 void SessionMessage(const std::string& text) {
     std::string line = " TEMPORAX: " + text + "\n";
@@ -101,38 +107,59 @@ bool ReadSession() {
     return true;
 }
 
+// The program's path, as DOS appends it to the program's own block.
+std::string ProgramPath() {
+    std::string path = HostArgv != nullptr && HostArgv[0] != nullptr ? HostArgv[0] : "TEMPORAX.COM";
+    if (path.size() > 127) path.resize(127);
+    return path;
+}
+
+// Lays out the two processes: the top-level block as the session (or the
+// process) gives it, the program's own block from `ownBytes`.
+void Lay(const std::vector<std::string>& process, const std::string& ownBytes, uint16_t ownParagraphs) {
+    std::vector<std::string> top;
+    uint16_t topParagraphs;
+    if (SessionExisted && Loaded.Whole) {
+        top = Loaded.Entries;
+        StartBlock = process;
+        EarlierChanges.clear();
+    } else if (SessionExisted) {
+        top = ApplyChanges(process, Loaded.Changes, Loaded.Capacity);
+        StartBlock = top;
+        EarlierChanges = Loaded.Changes;
+    } else {
+        top = process;
+        StartBlock = top;
+        EarlierChanges.clear();
+    }
+    std::string topBytes = DosLayout::EnvBytes(top);
+    if (SessionExisted) {
+        topParagraphs = static_cast<uint16_t>(Loaded.Capacity / 16);
+        Version = DosVersion{Loaded.DosMajor, Loaded.DosMinor};
+    } else {
+        topParagraphs = RoomyParagraphs(static_cast<uint32_t>(topBytes.size()));
+        Version = DefaultVersion;
+        // A session that starts now is saved even if the run changes nothing.
+        Loaded = SessionState{};
+    }
+    std::memset(Memory, 0, sizeof Memory);
+    DosLayout layout(Memory);
+    Procs = BuildTwoProcesses(layout, topBytes, topParagraphs, ownBytes, ownParagraphs);
+}
+
 void Build() {
     Built = true;
     std::vector<std::string> process = ProcessEntries();
-    std::string topBytes;
-    uint16_t topParagraphs;
     const char* path = std::getenv("TEMPORAX_DOSMEM");
     if (path != nullptr && *path != '\0') {
         HaveSession = true;
         Session.Path = path;
         SessionExisted = ReadSession();
     }
-    if (SessionExisted) {
-        topBytes = DosLayout::EnvBytes(Loaded.Entries);
-        topParagraphs = static_cast<uint16_t>(Loaded.Capacity / 16);
-        Version = DosVersion{Loaded.DosMajor, Loaded.DosMinor};
-    } else {
-        topBytes = DosLayout::EnvBytes(process);
-        topParagraphs = RoomyParagraphs(static_cast<uint32_t>(topBytes.size()));
-        Version = DefaultVersion;
-    }
-    // A session that starts now is saved even if the run changes nothing.
-    if (!SessionExisted) Loaded = SessionState{};
-
     // The program's own block: its entries, then the word 1 and its path.
     std::string ownBytes = DosLayout::EnvBytes(process);
-    std::string programPath = HostArgv != nullptr && HostArgv[0] != nullptr ? HostArgv[0] : "TEMPORAX.COM";
-    if (programPath.size() > 127) programPath.resize(127);
-    ownBytes += std::string("\x01\x00", 2) + programPath + '\0';
-
-    DosLayout layout(Memory);
-    Procs = BuildTwoProcesses(layout, topBytes, topParagraphs, ownBytes,
-                              RoomyParagraphs(static_cast<uint32_t>(ownBytes.size())));
+    ownBytes += std::string("\x01\x00", 2) + ProgramPath() + '\0';
+    Lay(process, ownBytes, RoomyParagraphs(static_cast<uint32_t>(ownBytes.size())));
 }
 
 void EnsureBuilt() {
@@ -146,21 +173,32 @@ uint32_t CapacityOf(uint16_t block) { return static_cast<uint32_t>(DosLayout(Mem
 void Relay() {
     uint32_t ownCapacity = CapacityOf(Procs.OwnEnv);
     std::string ownBytes(reinterpret_cast<const char*>(Memory) + DosLayout::Linear(Procs.OwnEnv, 0), ownCapacity);
-    std::memset(Memory, 0, sizeof Memory);
-    DosLayout layout(Memory);
-    Procs = BuildTwoProcesses(layout, DosLayout::EnvBytes(Loaded.Entries), static_cast<uint16_t>(Loaded.Capacity / 16),
-                              ownBytes, static_cast<uint16_t>(ownCapacity / 16));
-    Version = DosVersion{Loaded.DosMajor, Loaded.DosMinor};
+    Lay(ProcessEntries(), ownBytes, static_cast<uint16_t>(ownCapacity / 16));
 }
 
+// The session as the run leaves it: the changes of this run added to the
+// earlier ones.
 SessionState CurrentSession() {
     DosLayout layout(Memory);
     SessionState st;
     st.DosMajor = Version.Major;
     st.DosMinor = Version.Minor;
     st.Capacity = static_cast<uint16_t>(CapacityOf(Procs.TopEnv));
-    st.Entries = layout.Entries(Procs.TopEnv, st.Capacity);
+    st.Changes = EarlierChanges;
+    RecordChanges(StartBlock, layout.Entries(Procs.TopEnv, st.Capacity), st.Changes);
     return st;
+}
+
+// True when the run changed nothing the file holds: it is then kept as it
+// is, remarks and format included.
+bool Unchanged(const SessionState& now) {
+    if (!SessionExisted) return false;
+    if (Loaded.Whole) {
+        DosLayout layout(Memory);
+        return layout.Entries(Procs.TopEnv, now.Capacity) == Loaded.Entries && now.Capacity == Loaded.Capacity;
+    }
+    return now.Changes == Loaded.Changes && now.Capacity == Loaded.Capacity && now.DosMajor == Loaded.DosMajor &&
+           now.DosMinor == Loaded.DosMinor;
 }
 
 }  // namespace
@@ -213,9 +251,8 @@ namespace {
 bool SaveAndRelease(std::string& why) {
     SessionLoaded = false;
     SessionState now = CurrentSession();
-    // An unchanged session keeps its file as it is, remarks included.
     bool saved = true;
-    if (!SessionExisted || !(now == Loaded)) {
+    if (!Unchanged(now)) {
         // No break may end the process half-way through the save.
         HostHoldBreaks(true);
         saved = SaveSessionFile(Session, FormatSession(now), why);
@@ -255,5 +292,5 @@ void HostTakeSessionBack() {
     if (!SessionLent) return;
     SessionLent = false;
     SessionExisted = ReadSession();
-    if (SessionExisted) Relay();
+    Relay();
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr std::string_view Magic = "temporax-session 1";
+constexpr std::string_view Magic1 = "temporax-session 1";
+constexpr std::string_view Magic2 = "temporax-session 2";
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -22,6 +23,23 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+void Encode(std::string& out, const std::string& e) {
+    static const char Hex[] = "0123456789ABCDEF";
+    for (size_t k = 0; k < e.size(); ++k) {
+        unsigned char b = static_cast<unsigned char>(e[k]);
+        bool edgeSpace = b == ' ' && (k == 0 || k + 1 == e.size());
+        if (b == '\\') {
+            out += "\\\\";
+        } else if (b < 0x20 || b >= 0x7F || edgeSpace) {
+            out += "\\x";
+            out += Hex[b >> 4];
+            out += Hex[b & 15];
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
 }
 
 bool DecodeEntry(std::string_view text, std::string& out, std::string& why) {
@@ -104,14 +122,22 @@ bool ParseSession(std::string_view text, SessionState& out, std::string& error) 
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (number == 1) {
-            if (line != Magic) return Fail(error, number, "not a session file (the first line is not \"temporax-session 1\")");
+            if (line != Magic1 && line != Magic2)
+                return Fail(error, number, "not a session file (the first line is not \"temporax-session 2\")");
+            st.Whole = line == Magic1;
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
-        if (StartsWith(line, "entry ")) {
+        if (st.Whole && StartsWith(line, "entry ")) {
             std::string entry, why;
             if (!DecodeEntry(line.substr(6), entry, why)) return Fail(error, number, why);
             st.Entries.push_back(std::move(entry));
+        } else if (!st.Whole && (StartsWith(line, "set ") || StartsWith(line, "unset "))) {
+            SessionChange change;
+            change.Set = line[0] == 's';
+            std::string why;
+            if (!DecodeEntry(line.substr(change.Set ? 4 : 6), change.Text, why)) return Fail(error, number, why);
+            st.Changes.push_back(std::move(change));
         } else if (StartsWith(line, "dos ")) {
             if (haveDos) return Fail(error, number, "a second \"dos\" line");
             if (!ReadVersion(line.substr(4), st)) return Fail(error, number, "the DOS version must read like 5.00");
@@ -124,13 +150,18 @@ bool ParseSession(std::string_view text, SessionState& out, std::string& error) 
             st.Capacity = static_cast<uint16_t>(v);
             haveCapacity = true;
         } else {
-            return Fail(error, number, "not a \"dos\", \"capacity\" or \"entry\" line");
+            return Fail(error, number,
+                        st.Whole ? "not a \"dos\", \"capacity\" or \"entry\" line"
+                                 : "not a \"dos\", \"capacity\", \"set\" or \"unset\" line");
         }
     }
     if (number == 0) return Fail(error, 1, "the file is empty");
     if (!haveDos) return Fail(error, number, "no \"dos\" line");
     if (!haveCapacity) return Fail(error, number, "no \"capacity\" line");
-    uint32_t used = SessionBytesUsed(st.Entries);
+    std::vector<std::string> sets;
+    for (const SessionChange& c : st.Changes)
+        if (c.Set) sets.push_back(c.Text);
+    uint32_t used = SessionBytesUsed(st.Whole ? st.Entries : sets);
     if (used > st.Capacity)
         return Fail(error, number,
                     "the entries take " + std::to_string(used) + " bytes, more than the capacity of " +
@@ -140,34 +171,91 @@ bool ParseSession(std::string_view text, SessionState& out, std::string& error) 
 }
 
 std::string FormatSession(const SessionState& st) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string out(Magic);
+    std::string out(Magic2);
     out +=
         "\n"
-        "# The DOS session of temporax (TEMPORAX_DOSMEM): the top-level command\n"
-        "# interpreter's environment block, one entry a line. In an entry \\\\ is a\n"
-        "# backslash and \\xHH the byte HH; a space at either end is written \\x20.\n";
+        "# The DOS session of temporax (TEMPORAX_DOSMEM): what the session changed\n"
+        "# in the top-level command interpreter's environment block, which each\n"
+        "# run makes of the process environment. In an entry \\\\ is a backslash\n"
+        "# and \\xHH the byte HH; a space at either end is written \\x20.\n";
     out += "dos " + std::to_string(st.DosMajor) + "." + static_cast<char>('0' + st.DosMinor / 10) +
            static_cast<char>('0' + st.DosMinor % 10) + "\n";
     out += "capacity " + std::to_string(st.Capacity) + "\n";
-    for (const std::string& e : st.Entries) {
-        out += "entry ";
-        for (size_t k = 0; k < e.size(); ++k) {
-            unsigned char b = static_cast<unsigned char>(e[k]);
-            bool edgeSpace = b == ' ' && (k == 0 || k + 1 == e.size());
-            if (b == '\\') {
-                out += "\\\\";
-            } else if (b < 0x20 || b >= 0x7F || edgeSpace) {
-                out += "\\x";
-                out += Hex[b >> 4];
-                out += Hex[b & 15];
-            } else {
-                out += static_cast<char>(b);
-            }
-        }
+    for (const SessionChange& c : st.Changes) {
+        out += c.Set ? "set " : "unset ";
+        Encode(out, c.Text);
         out += "\n";
     }
     return out;
+}
+
+std::string_view EntryName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
+                                      const std::vector<SessionChange>& changes, uint32_t capacity) {
+    // The last change of each name decides it.
+    std::vector<std::string> sets;
+    std::vector<std::string_view> touched;
+    for (size_t k = changes.size(); k-- > 0;) {
+        std::string_view name = changes[k].Set ? EntryName(changes[k].Text) : std::string_view(changes[k].Text);
+        bool seen = false;
+        for (std::string_view t : touched) seen = seen || t == name;
+        if (seen) continue;
+        touched.push_back(name);
+        if (changes[k].Set) sets.insert(sets.begin(), changes[k].Text);
+    }
+    std::vector<std::string> out;
+    uint32_t used = SessionBytesUsed(sets);
+    for (const std::string& e : process) {
+        bool changed = false;
+        for (std::string_view t : touched) changed = changed || t == EntryName(e);
+        if (changed || used + e.size() + 1 > capacity) continue;
+        out.push_back(e);
+        used += static_cast<uint32_t>(e.size()) + 1;
+    }
+    out.insert(out.end(), sets.begin(), sets.end());
+    return out;
+}
+
+namespace {
+
+// The value a block gives a name (its last entry), or false.
+bool Lookup(const std::vector<std::string>& block, std::string_view name, std::string_view& entry) {
+    bool found = false;
+    for (const std::string& e : block) {
+        if (EntryName(e) == name) {
+            entry = e;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void Record(std::vector<SessionChange>& changes, SessionChange change, std::string_view name) {
+    std::string key(name);
+    std::erase_if(changes, [&](const SessionChange& c) {
+        return (c.Set ? EntryName(c.Text) : std::string_view(c.Text)) == key;
+    });
+    changes.push_back(std::move(change));
+}
+
+}  // namespace
+
+void RecordChanges(const std::vector<std::string>& from, const std::vector<std::string>& to,
+                   std::vector<SessionChange>& changes) {
+    for (size_t k = 0; k < to.size(); ++k) {
+        std::string_view name = EntryName(to[k]);
+        std::string_view last, before;
+        Lookup(to, name, last);
+        // Each name once, at its last entry.
+        if (last.data() != to[k].data()) continue;
+        if (Lookup(from, name, before) && before == last) continue;
+        Record(changes, SessionChange{true, to[k]}, name);
+    }
+    for (const std::string& e : from) {
+        std::string_view name = EntryName(e), entry;
+        if (!Lookup(to, name, entry)) Record(changes, SessionChange{false, std::string(name)}, name);
+    }
 }
 
 namespace {
