@@ -145,12 +145,13 @@ void CmdRun(TextView arg) {
     OwnEnvVar("COMSPEC", comspec);
     Text<126> tail(" /C ");
     tail.Append(line);
-    uint16_t error = RunProgram(comspec.View().First(79), tail);
+    TextView path = comspec.View().First(79);
+    uint16_t error = RunProgram(path, tail);
     SwapVectors();
     // The child's own exit code is not examined, but a program that could
     // not be started at all is a failure, never a success.
     if (error != 0) {
-        ConQuoted("cannot run ", comspec.View().First(79), DosErrorText(error));
+        ConQuoted("cannot run ", path, DosErrorText(error));
         Halt(RunFailedCode);
     }
 }
