@@ -48,7 +48,7 @@ bool ParseNumber(TextView t, int32_t& out) {
 
 void NameTooLong(TextView word) {
     ConQuoted("", word, " Name too long");
-    Halt(NameTooLongCode);
+    Halt(NameTooLongExitCode);
 }
 
 int32_t NumArg(TextView arg) {

@@ -152,6 +152,6 @@ void CmdRun(TextView arg) {
     // not be started at all is a failure, never a success.
     if (error != 0) {
         ConQuoted("cannot run ", path, DosErrorText(error));
-        Halt(RunFailedCode);
+        Halt(RunFailedExitCode);
     }
 }

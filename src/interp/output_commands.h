@@ -10,4 +10,4 @@ extern bool QuoteOpen;
 extern bool StdInAfterCr;
 
 // The exit code of "!" when its program could not be started at all.
-constexpr unsigned char RunFailedCode = 10;
+constexpr unsigned char RunFailedExitCode = 10;

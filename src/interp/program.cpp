@@ -188,14 +188,16 @@ void RunCommandFile(TextView name) {
         DepthGuard() { ++CommandFileDepth; }
         ~DepthGuard() { --CommandFileDepth; }
     } depth;
-    // The LF of a CR LF whose CR ended the pause's line.
-    if (name.Empty() && StdInAfterCr && reader.Fill() && reader.Buffer[reader.Pos] == '\n') ++reader.Pos;
+    // The LF of a CR LF whose CR ended the pause's line is passed over.
+    bool afterCr = name.Empty() && StdInAfterCr;
     StdInAfterCr = false;
     Text<255> spill;
     TextView line;
     while (reader.ReadLine(spill, line)) {
         const char* p = line.data;
         const char* end = p + line.size;
+        if (afterCr && p < end && *p == '\n') ++p;
+        afterCr = false;
         for (;;) {
             while (p < end && *p == ' ') ++p;
             if (p == end) break;

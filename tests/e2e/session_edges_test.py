@@ -122,7 +122,7 @@ def check_read_only(work, problems):
     os.chmod(session, 0o444)
     before = open(session, "rb").read()
     p = run(["VB"], session, cwd=work)
-    want = b" TEMPORAX: cannot use the session file " + session.encode() + b": it is read-only; it is left as it is\n"
+    want = b" TEMPORAX: the session file " + session.encode() + b" is read-only; it is left as it is\n"
     if p.returncode != 12 or p.stderr != want or open(session, "rb").read() != before:
         problems.append(f"read-only: exit {p.returncode}, console {p.stderr!r}")
 

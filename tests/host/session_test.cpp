@@ -194,8 +194,7 @@ TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
             Halt(0);
         },
         ::testing::ExitedWithCode(SessionFileExitCode),
-        "^ TEMPORAX: cannot use the session file no-such-folder/s.dosmem: No such file or directory; it is left as it "
-        "is\n$");
+        "^ TEMPORAX: cannot read the session file no-such-folder/s.dosmem: No such file or directory\n$");
     // The folder goes while the run holds the session: the save has nowhere to go.
     EXPECT_EXIT(
         {

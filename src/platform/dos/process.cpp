@@ -63,38 +63,27 @@ void ParamStr(uint16_t i, Text<255>& out) {
 
 void OwnEnvVar(TextView name, Text<255>& value) {
     value.Clear();
-    Text<31> key;
-    for (uint8_t i = 0; i < name.size && i < key.Capacity; ++i) key.Append(UpperAscii(name[i]));
+    // The name cut to 31 characters and upper-cased, then "=": the entry
+    // must begin with all of it, so no long name can match a short one.
+    Text<32> key;
+    for (uint8_t i = 0; i < name.size && i < 31; ++i) key.Append(UpperAscii(name[i]));
+    key.Append('=');
     uint16_t env = WordAt(OwnSegment(), PspEnvironment);
     if (env == 0) return;
     // The scan stays inside the block the arena header gives it; a block
     // without a valid header is read to the end of its segment at most.
-    uint32_t limit = 0x10000;
+    uint16_t limit = 0xFFFF;
     uint8_t signature = MemReadByte(static_cast<uint16_t>(env - 1), McbKind);
     if (signature == 'M' || signature == 'Z') {
         uint32_t size = static_cast<uint32_t>(WordAt(static_cast<uint16_t>(env - 1), McbParagraphs)) * BytesPerParagraph;
-        if (size < limit) limit = size;
+        if (size < limit) limit = static_cast<uint16_t>(size);
     }
-    uint32_t at = 0;
-    for (;;) {
-        // One entry: does it begin with the key and "="? The count k stays
-        // within the key, so no long name can wrap it round.
-        uint32_t p = at;
-        uint8_t k = 0;
-        while (k < key.Size() && p < limit && static_cast<char>(MemReadByte(env, static_cast<uint16_t>(p))) == key[k]) {
-            ++p;
-            ++k;
-        }
-        bool found = k == key.Size() && p < limit && MemReadByte(env, static_cast<uint16_t>(p)) == '=';
-        if (found) ++p;
-        // The rest of the entry: the value when found, else passed over.
-        uint8_t c = 1;
-        for (; p < limit && (c = MemReadByte(env, static_cast<uint16_t>(p))) != 0; ++p)
-            if (found) value.Append(static_cast<char>(c));
-        // An empty entry ends the block.
-        if (found || p == at || p >= limit) return;
-        at = p + 1;
-    }
+    // The first entry of that name, as DOS's own lookup finds it; an empty
+    // entry ends the block.
+    EntryRun found = MemFindEntry(env, 0, limit, key, key.Size());
+    if (found.Zero == found.Start || found.Agree != key.Size()) return;
+    for (uint16_t p = static_cast<uint16_t>(found.Start + key.Size()); p < found.Zero; ++p)
+        value.Append(static_cast<char>(MemReadByte(env, p)));
 }
 
 // int 21h 4B00h in assembly: DOS 2 loses every register but CS:IP across the

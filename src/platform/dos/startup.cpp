@@ -18,6 +18,9 @@ extern "C" [[noreturn]] void DosStart();
 
 asm(R"(
     .section .startup,"ax",@progbits
+    # The exit codes of the two start-up failures.
+    NoMemoryExitCode = 8
+    NoCpuExitCode = 9
     .globl _start
 _start:
     cld
@@ -43,7 +46,7 @@ _start:
     jnz 3f
 7:  movw $NoCpuText, %dx
     movw $NoCpuEnd - NoCpuText, %cx
-    movw $0x4c09, %si
+    movw $0x4c00 + NoCpuExitCode, %si
     jmp 5f
     # The test for 8086-only instructions checks the code up to here, and
     # from StartMessage to StartMessageEnd.
@@ -77,7 +80,7 @@ CpuChecked:
     # DOS error 8: insufficient memory.
 9:  movw $NoMemoryText, %dx
     movw $NoMemoryEnd - NoMemoryText, %cx
-    movw $0x4c08, %si
+    movw $0x4c00 + NoMemoryExitCode, %si
     # The message goes to handle 2, the console, which a batch file's ">"
     # does not redirect; then the exit code in SI's low byte.
     .globl StartMessage

@@ -91,10 +91,13 @@ bool ReadSession() {
     std::string text, why;
     switch (OpenSessionFile(Session, text, why, BreakWhileWaiting)) {
     case SessionOpen::Ready: break;
+    case SessionOpen::NotSession:
+        RefuseSession("the session file " + Session.Path + " is not a session file; it is left as it is");
+    case SessionOpen::ReadOnly:
+        RefuseSession("the session file " + Session.Path + " is read-only; it is left as it is");
     case SessionOpen::Busy:
         RefuseSession("the session file " + Session.Path + " is in use by another run; it is left as it is");
-    case SessionOpen::Refused:
-        RefuseSession("cannot use the session file " + Session.Path + ": " + why + "; it is left as it is");
+    case SessionOpen::Failed: RefuseSession("cannot read the session file " + Session.Path + ": " + why);
     }
     SessionLoaded = true;
     if (text.empty()) return false;
@@ -211,6 +214,11 @@ uint8_t MemReadByte(uint16_t segment, uint16_t offset) {
 void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
     EnsureBuilt();
     Memory[DosLayout::Linear(segment, offset)] = value;
+}
+
+uint8_t* EmulatedDosMemory() {
+    EnsureBuilt();
+    return Memory;
 }
 
 uint16_t OwnPsp() {

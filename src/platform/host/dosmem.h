@@ -18,3 +18,7 @@ std::vector<std::string> HostOwnEnvironment();
 // use the session as a child on DOS uses the same memory.
 void HostLendSession();
 void HostTakeSessionBack();
+
+// The DosMemoryBytes bytes of the emulated conventional memory, built on first
+// use, for the platform's services that work on runs of bytes.
+uint8_t* EmulatedDosMemory();

@@ -303,7 +303,7 @@ bool ReadAll(int fd, std::string& text) {
 }  // namespace
 
 SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)()) {
-    if (!ResolveLinks(file.Path, file.Target, why)) return SessionOpen::Refused;
+    if (!ResolveLinks(file.Path, file.Target, why)) return SessionOpen::Failed;
     const char* target = file.Target.c_str();
     // 10 ms between tries.
     const int tries = SessionLockWaitSeconds * 100;
@@ -314,26 +314,25 @@ SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& w
             fd = open(target, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
+            if (errno == EISDIR) return SessionOpen::NotSession;
             why = Errno(errno);
-            return SessionOpen::Refused;
+            return SessionOpen::Failed;
         }
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxSessionFileBytes) {
             close(fd);
-            why = "it is not a session file";
-            return SessionOpen::Refused;
+            return SessionOpen::NotSession;
         }
         // A file the person made read-only is theirs to keep as it is.
         if ((st.st_mode & 0222) == 0 || access(target, W_OK) != 0) {
             close(fd);
-            why = "it is read-only";
-            return SessionOpen::Refused;
+            return SessionOpen::ReadOnly;
         }
         while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 why = Errno(errno);
                 close(fd);
-                return SessionOpen::Refused;
+                return SessionOpen::Failed;
             }
             if (++attempt > tries) {
                 close(fd);
@@ -353,7 +352,7 @@ SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& w
         if (fstat(fd, &st) != 0 || !ReadAll(fd, text)) {
             why = Errno(errno);
             close(fd);
-            return SessionOpen::Refused;
+            return SessionOpen::Failed;
         }
         file.Fd = fd;
         file.Stat = st;

@@ -94,9 +94,11 @@ struct SessionFile {
 };
 
 enum class SessionOpen {
-    Ready,    // locked; `text` holds the file (empty for a new session)
-    Refused,  // `why` says why (read-only, not a regular file, unreadable)
-    Busy,     // another run held the lock for SessionLockWaitSeconds
+    Ready,       // locked; `text` holds the file (empty for a new session)
+    NotSession,  // not a regular file, or far too large for one
+    ReadOnly,    // the file has no write permission
+    Busy,        // another run held the lock for SessionLockWaitSeconds
+    Failed,      // the system refused; `why` says why
 };
 
 // Opens the file (creating it empty when it does not exist), takes the lock
