@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The host's session file (TEMPORAX_DOSMEM) at its edges: signals, runs at
 the same time, a symbolic link, another user's file, a read-only file, a
-lock held too long, a file size limit, and a ! child that uses the session.
-Each check is run against the program and reads the file independently."""
+lock held too long, a file size limit, and a ! child that uses the session;
+and, with standard output and the console on one pipe, the order of what
+they show. Each check is run against the program and reads the file
+independently."""
 
 import fcntl
 import os
@@ -177,6 +179,15 @@ def check_child(work, problems):
         problems.append(f"child: exit {p.returncode}, entries {got}, console {p.stderr!r}")
 
 
+def check_order(work, problems):
+    # Standard output and the console on one pipe (2>&1, or one terminal):
+    # what was written before a message shows before it.
+    p = subprocess.run([BINARY, "PA", "'x", "9"], env=env_for(os.path.join(work, "order.dosmem")),
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    if not p.stdout.startswith(b"SET A=") or not p.stdout.endswith(b"\nx TEMPORAX: 9 = Bad option\n"):
+        problems.append(f"order on one pipe: {p.stdout!r}")
+
+
 def main():
     global BINARY
     BINARY = os.path.abspath(sys.argv[1])
@@ -184,7 +195,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="temporax-session-edges-") as work:
         os.chmod(work, 0o755)
         for check in (check_signals, check_concurrent, check_link, check_owner, check_read_only, check_busy,
-                      check_file_size_limit, check_child):
+                      check_file_size_limit, check_child, check_order):
             check(work, problems)
     for p in problems:
         print("FAIL " + p)
