@@ -203,11 +203,8 @@ void RunCommandFile(TextView name) {
             if (p == end) break;
             const char* start = p;
             p = WordEnd(start, end);
-            // A zero byte ends the word: nothing after it can reach an
-            // environment block, where it would split an entry.
-            const char* zero = FindChar(start, static_cast<unsigned>(p - start), '\0');
             // The last word of a line cut at 255 characters may be cut too.
-            RunWord(TextView(start, static_cast<uint8_t>((zero != nullptr ? zero : p) - start)), reader.Cut && p == end);
+            RunWord(TextView(start, static_cast<uint8_t>(p - start)), reader.Cut && p == end);
         }
     }
     // Decided by the name, not the handle: with standard input closed, a file

@@ -73,7 +73,10 @@ struct ReadResult {
     uint16_t Count;  // bytes read; 0 at the end of the file
     uint16_t Error;  // 0, or the DOS error number
 };
-// Raw bytes, also from standard input: lines are split by the program.
+// The bytes as they are, also from standard input (lines are split by the
+// program), except that a zero byte reads as a space: it then separates words
+// as it does in the command tail, and no zero byte of a file can reach an
+// environment block, where it would split an entry.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
 
 // The packed FAT date (high word) and time (low word) of an open file.

@@ -93,8 +93,9 @@ TEST_F(CommandStream, EveryParameterRunsHoweverMany) {
     EXPECT_EQ(Fake().Con, " TEMPORAX: 9 = Bad option\n");
 }
 
-TEST_F(CommandStream, AZeroByteEndsAWordOfACommandFile) {
-    // No entry without "=" may reach the environment: VAB, not "VAB\0CD".
+TEST_F(CommandStream, AZeroByteSeparatesWordsOfACommandFile) {
+    // No entry without "=" may reach the environment: VAB, not "VAB\0CD";
+    // a zero byte reads as a space, as it separates words in the tail.
     Fake().Files["Z.CMD"].Content = std::string("VAB\0CD =\0x 'T\0U\r", 18);
     TwoProcesses p = FakeProcesses({"X=1"});
     Settings.FormFlags = 1;

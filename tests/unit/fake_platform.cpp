@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include <algorithm>
+
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
 #include "interp/output_commands.h"
@@ -87,6 +89,8 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     size_t n = content->size() - *pos;
     if (n > size) n = size;
     content->copy(buffer, n, *pos);
+    // A zero byte reads as a space, as on both platforms.
+    std::replace(buffer, buffer + n, '\0', ' ');
     *pos += n;
     return ReadResult{static_cast<uint16_t>(n), 0};
 }

@@ -2,12 +2,15 @@
 // through links, locked for the run, saved atomically with its owner kept).
 #include "platform/host/session_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/host/host.h"
 
@@ -195,21 +198,17 @@ std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
                                       const std::vector<SessionChange>& changes, uint32_t capacity) {
     // The last change of each name decides it.
     std::vector<std::string> sets;
-    std::vector<std::string_view> touched;
+    std::unordered_set<std::string_view> touched;
     for (size_t k = changes.size(); k-- > 0;) {
         std::string_view name = changes[k].Set ? EntryName(changes[k].Text) : std::string_view(changes[k].Text);
-        bool seen = false;
-        for (std::string_view t : touched) seen = seen || t == name;
-        if (seen) continue;
-        touched.push_back(name);
-        if (changes[k].Set) sets.insert(sets.begin(), changes[k].Text);
+        if (!touched.insert(name).second) continue;
+        if (changes[k].Set) sets.push_back(changes[k].Text);
     }
+    std::reverse(sets.begin(), sets.end());
     std::vector<std::string> out;
     uint32_t used = SessionBytesUsed(sets);
     for (const std::string& e : process) {
-        bool changed = false;
-        for (std::string_view t : touched) changed = changed || t == EntryName(e);
-        if (changed || used + e.size() + 1 > capacity) continue;
+        if (touched.count(EntryName(e)) != 0 || used + e.size() + 1 > capacity) continue;
         out.push_back(e);
         used += static_cast<uint32_t>(e.size()) + 1;
     }
@@ -219,43 +218,42 @@ std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
 
 namespace {
 
-// The value a block gives a name (its last entry), or false.
-bool Lookup(const std::vector<std::string>& block, std::string_view name, std::string_view& entry) {
-    bool found = false;
-    for (const std::string& e : block) {
-        if (EntryName(e) == name) {
-            entry = e;
-            found = true;
-        }
-    }
-    return found;
-}
-
-void Record(std::vector<SessionChange>& changes, SessionChange change, std::string_view name) {
-    std::string key(name);
-    std::erase_if(changes, [&](const SessionChange& c) {
-        return (c.Set ? EntryName(c.Text) : std::string_view(c.Text)) == key;
-    });
-    changes.push_back(std::move(change));
+// The last entry of each name in a block, by name.
+std::unordered_map<std::string_view, std::string_view> LastEntries(const std::vector<std::string>& block) {
+    std::unordered_map<std::string_view, std::string_view> out;
+    out.reserve(block.size());
+    for (const std::string& e : block) out[EntryName(e)] = e;
+    return out;
 }
 
 }  // namespace
 
 void RecordChanges(const std::vector<std::string>& from, const std::vector<std::string>& to,
                    std::vector<SessionChange>& changes) {
-    for (size_t k = 0; k < to.size(); ++k) {
-        std::string_view name = EntryName(to[k]);
-        std::string_view last, before;
-        Lookup(to, name, last);
+    std::unordered_map<std::string_view, std::string_view> before = LastEntries(from), after = LastEntries(to);
+    std::vector<SessionChange> added;
+    std::unordered_set<std::string> named;
+    for (const std::string& e : to) {
+        std::string_view name = EntryName(e);
         // Each name once, at its last entry.
-        if (last.data() != to[k].data()) continue;
-        if (Lookup(from, name, before) && before == last) continue;
-        Record(changes, SessionChange{true, to[k]}, name);
+        if (after[name].data() != e.data()) continue;
+        auto was = before.find(name);
+        if (was != before.end() && was->second == e) continue;
+        added.push_back(SessionChange{true, e});
+        named.emplace(name);
     }
     for (const std::string& e : from) {
-        std::string_view name = EntryName(e), entry;
-        if (!Lookup(to, name, entry)) Record(changes, SessionChange{false, std::string(name)}, name);
+        std::string_view name = EntryName(e);
+        if (after.count(name) != 0 || named.count(std::string(name)) != 0) continue;
+        added.push_back(SessionChange{false, std::string(name)});
+        named.emplace(name);
     }
+    if (added.empty()) return;
+    // A name changed again gives up its earlier change.
+    std::erase_if(changes, [&](const SessionChange& c) {
+        return named.count(std::string(c.Set ? EntryName(c.Text) : std::string_view(c.Text))) != 0;
+    });
+    changes.insert(changes.end(), added.begin(), added.end());
 }
 
 namespace {
