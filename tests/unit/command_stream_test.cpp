@@ -96,7 +96,8 @@ TEST_F(CommandStream, EveryParameterRunsHoweverMany) {
 TEST_F(CommandStream, AZeroByteSeparatesWordsOfACommandFile) {
     // No entry without "=" may reach the environment: VAB, not "VAB\0CD";
     // a zero byte reads as a space, as it separates words in the tail.
-    Fake().Files["Z.CMD"].Content = std::string("VAB\0CD =\0x 'T\0U\r", 18);
+    static constexpr char Content[] = "VAB\0CD =\0x 'T\0U\r";
+    Fake().Files["Z.CMD"].Content = std::string(Content, sizeof Content - 1);
     TwoProcesses p = FakeProcesses({"X=1"});
     Settings.FormFlags = 1;
     EXPECT_EQ(Run({"@Z.CMD"}), 0);
