@@ -23,17 +23,13 @@ namespace {
 constexpr TextView BannerFirst{"TEMPORAX 16-bit  https://temporax.example/  >= 2006-04-29; see TEMPORAX.TXT."};
 constexpr TextView BannerSecond{" To set Now, or offset Now, in chosen form to the Environment."};
 
-// One read buffer per nesting level, so that an inner file does not disturb
-// the outer file's buffered bytes. A named file is read in large pieces where
-// memory allows; standard input always in 512 bytes, so that what the pause
-// command and a child run see of it stays the same on every build.
-#if __STDC_HOSTED__
-constexpr uint16_t ReadBufferSize = 16384;
-#else
-constexpr uint16_t ReadBufferSize = 512;
-#endif
+// One read buffer per nesting level, the platform's, so that an inner file
+// does not disturb the outer file's buffered bytes. A named file is read in
+// pieces as large as the buffer; standard input always in 512 bytes, so that
+// what the pause command and a child run see of it stays the same on every
+// build.
 constexpr uint16_t StdInReadSize = 512;
-char ReadBuffers[MaxCommandFileDepth][ReadBufferSize];
+static_assert(MaxCommandFileDepth <= CommandFileLevels);
 uint8_t CommandFileDepth = 0;
 
 // A buffered reader of one command file's lines. The bytes from Pos to Filled
@@ -102,18 +98,13 @@ struct LineReader {
 
 // The first space from p on, or end.
 const char* WordEnd(const char* p, const char* end) {
-#if __STDC_HOSTED__
-    // Most words end within a few characters; the C library's search pays
+    // Most words end within a few characters; the platform's search pays
     // only for a longer one.
     const char* near = end - p > 6 ? p + 6 : end;
     while (p < near && *p != ' ') ++p;
     if (p < near || p == end) return p;
     p = FindChar(p, static_cast<uint8_t>(end - p), ' ');
     return p != nullptr ? p : end;
-#else
-    while (p < end && *p != ' ') ++p;
-    return p;
-#endif
 }
 
 }  // namespace
@@ -151,22 +142,27 @@ namespace {
 // longer than a number's 32 characters.
 constexpr TextView NameCommands{"O@VEPQRC!"};
 
+// A word that is cut short (longer than a word, or the last of a line cut
+// at 255 characters) must not act on a name: refused when it would. Out of
+// the way of every ordinary word, which is never cut.
+[[gnu::noinline]] void RefuseCutName(TextView word) {
+    uint8_t k = word.size > 1 && (word[0] == '-' || word[0] == '/');
+    if (k < word.size && FindChar(NameCommands.data, NameCommands.size, UpperAscii(word[k])) != nullptr)
+        NameTooLong(word);
+}
+
 // The word, cut short by its line when `cutShort`.
 void RunWord(TextView word, bool cutShort) {
+    if (cutShort || word.size > MaxWordLength) RefuseCutName(word);
+    word = word.First(MaxWordLength);
     // Only a host shell can hand over an empty word; it names no command.
     if (word.Empty()) return;
-    TextView whole = word;
-    cutShort = cutShort || word.size > MaxWordLength;
-    word = word.First(MaxWordLength);
     if (word.size > 1 && (word[0] == '-' || word[0] == '/')) word = word.Sub(1);
     char command = UpperAscii(word[0]);
-    if (cutShort && FindChar(NameCommands.data, NameCommands.size, command) != nullptr) NameTooLong(whole);
     if (!Dispatch(command, word.Sub(1))) return;
-#if __STDC_HOSTED__
-    // The test inline costs less than the call (a .COM keeps the bytes).
-    if (!PlainlyNormal(WorkMoment))
-#endif
-        Normalize(WorkMoment);
+    // Most words leave the moment plainly normal: the test inline costs less
+    // than the call.
+    if (!PlainlyNormal(WorkMoment)) Normalize(WorkMoment);
     if (Settings.Trace) WriteTraceLine();
 }
 
@@ -182,7 +178,8 @@ void RunCommandFile(TextView name) {
         if (opened.Error != 0) IoError(opened.Error, name, "RunCommandFile");
         file = opened.File;
     }
-    LineReader reader{file, name, ReadBuffers[CommandFileDepth], name.Empty() ? StdInReadSize : ReadBufferSize};
+    ReadBuffer buffer = CommandFileBuffer(CommandFileDepth);
+    LineReader reader{file, name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
     // The depth comes back down however the file's words end.
     struct DepthGuard {
         DepthGuard() { ++CommandFileDepth; }
@@ -216,7 +213,6 @@ void RunCommandFile(TextView name) {
 }
 
 void ProgramMain() {
-    CalendarInit();
     uint16_t error = OpenCon();
     if (error != 0) RunError(DosErrorCode(error), "OpenCon");
     uint16_t count = ParamCount();
