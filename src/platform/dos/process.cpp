@@ -15,10 +15,20 @@ constexpr uint8_t MaxTail = 127;
 // The separators of the command tail: space, TAB and every control byte.
 constexpr bool IsSeparator(uint8_t c) { return c <= 0x20; }
 
-uint8_t TailByte(uint8_t i) { return MemReadByte(OwnSegment(), static_cast<uint16_t>(PspTail + i)); }
+// The PSP is the program's own segment, which DS names for the whole run
+// (tiny model): its bytes are near data, read without a far access. The
+// offset goes through an empty asm, so that no constant address reaches the
+// compiler's bounds checks.
+const uint8_t* Psp() {
+    const uint8_t* p;
+    asm("" : "=r"(p) : "0"(static_cast<uintptr_t>(0)));
+    return p;
+}
+
+uint8_t TailByte(uint8_t i) { return Psp()[PspTail + i]; }
 
 uint8_t TailLength() {
-    uint8_t n = MemReadByte(OwnSegment(), PspTailLength);
+    uint8_t n = Psp()[PspTailLength];
     return n < MaxTail ? n : MaxTail;
 }
 
