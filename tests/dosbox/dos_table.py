@@ -10,8 +10,10 @@ input (IN) and its environment (VARS); the batch file, for each case:
   - fixes the DOS clock and the real-time clock to the case's Now (the
     machine's own way),
   - clears the screen and runs the program with standard input and output
-    redirected to the case's files; a command tail that a batch file would
-    change goes through TXTOOL X instead,
+    redirected to the case's files (standard input is the console, with
+    keys typed ahead by TXTOOL K, where the case gives `keys`); a command
+    tail that a batch file would change, or a run with little `free`
+    memory, goes through TXTOOL X instead,
   - records the error level, the text screen (TXTOOL C), the top-level
     environment block where the case checks it (TXTOOL D) and what else the
     machine records.
@@ -215,14 +217,19 @@ def prepare_case(case, folder, machine):
             raise TableError(f"the command tail has {len(tail)} characters; DOS passes at most {MAX_TAIL}")
         passed = batch_words(words, machine.unsafe)
         direct = None if passed is None else b"\\TEMPORAX.COM" + (b" " + passed if passed else b"")
-        memory = case.get("memory")
-        if memory is None and direct is not None and len(direct) <= machine.max_line:
+        keys = case.get("keys")
+        if keys is not None:
+            # Standard input is the console, with the keys typed ahead.
+            lines.append(b"\\TXTOOL.COM K " + table.latin1(keys))
+            stdin = b""
+        free = case.get("free")
+        if free is None and direct is not None and len(direct) <= machine.max_line:
             lines.append(b" ".join(p for p in (direct, stdin, stdout) if p))
         else:
             with open(os.path.join(folder, "TAIL"), "wb") as f:
                 f.write(tail)
-            run = b"X" if memory is None else b"L %d" % memory
-            lines.append(b" ".join(p for p in (b"\\TXTOOL.COM " + run + b" TAIL \\TEMPORAX.COM", stdin, stdout) if p))
+            run = b"\\TXTOOL.COM X TAIL \\TEMPORAX.COM" + (b"" if free is None else b" %d" % free)
+            lines.append(b" ".join(p for p in (run, stdin, stdout) if p))
     # The error level first: any later program would replace it. The block
     # is written out only for a case that checks it: each program run costs.
     lines += [machine.exit_record, b"\\TXTOOL.COM C SCREEN"]

@@ -35,7 +35,8 @@ class DosBox:
     unsupported = {
         "session": "exists only on the host",
         "sessionout": "exists only on the host",
-        "enter": "no key can be typed into DOSBox from the harness",
+        "stdinclosed": "a DOS run always has standard input",
+        "enter": "DOSBox gets keys typed ahead (keys), not pressed at the prompt",
     }
     records = [b"\\TXTOOL.COM S STAMPS"]
     max_line = 1 << 16

@@ -100,6 +100,7 @@ class FreeDos:
     unsupported = {
         "session": "exists only on the host",
         "sessionout": "exists only on the host",
+        "stdinclosed": "a DOS run always has standard input",
         "dosver": "the FreeDOS kernel reports its own DOS version",
         "stampset": "the stamps passed are seen only by DOSBox's hook; FreeDOS checks stampsout",
     }

@@ -39,6 +39,8 @@ Keys:
           tests run as root (file permissions mean nothing to root)
   stdoutto  on the host, a file or device that standard output goes to (such
             as /dev/full); stdout is then not compared
+  stdinclosed  on the host, True: the program starts with standard input
+            closed (no file descriptor 0)
   interrupt  on the host, the console text to wait for (a prompt of the
              pause command); then the program gets SIGINT, as from Ctrl-C
   host    a reason, when the case cannot run on the host
@@ -55,13 +57,16 @@ Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
   dosver    the DOS version DOSBox reports for the case, "3.20"
   stampset  the stamps the run passed to set a file's stamp, in order, as
             "YYYY-MM-DD HH:MM:SS" (DOSBox ignores the set itself)
+  keys      standard input is the console, with these keys typed ahead into
+            the BIOS buffer ("~" is Enter, which the console gives as a CR)
+  free      the paragraphs (16 bytes) of memory left free for the program
+            and its copy of the environment (TXTOOL X takes the rest while
+            it runs)
   pending   a reason, when the case waits for a command not built yet: it
             runs and is reported, its failure fails nothing, and once it
             passes the run fails until the mark is removed
   dirshows  on FreeDOS, the line that FreeCOM's DIR shows for a file after
             the run, name -> line
-  memory    the KiB of memory left free for the program and its copy of
-            the environment (TXTOOL L takes the rest while it runs)
   enter     on FreeDOS, the console text to wait for (a prompt of the pause
             command); then Enter is typed on the keyboard, which is the
             program's standard input (`interrupt` types Ctrl-C the same way)
@@ -80,8 +85,8 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
-    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
-    "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "memory", "dirshows",
+    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
+    "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
 }
 
 

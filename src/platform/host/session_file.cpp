@@ -1,8 +1,23 @@
+// The session file: its text (parse and format) and the file itself (found
+// through links, locked for the run, saved atomically with its owner kept).
 #include "platform/host/session_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/host/host.h"
 
 namespace {
 
-constexpr std::string_view Magic = "temporax-session 1";
+constexpr std::string_view Magic1 = "temporax-session 1";
+constexpr std::string_view Magic2 = "temporax-session 2";
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -11,6 +26,23 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+void Encode(std::string& out, const std::string& e) {
+    static const char Hex[] = "0123456789ABCDEF";
+    for (size_t k = 0; k < e.size(); ++k) {
+        unsigned char b = static_cast<unsigned char>(e[k]);
+        bool edgeSpace = b == ' ' && (k == 0 || k + 1 == e.size());
+        if (b == '\\') {
+            out += "\\\\";
+        } else if (b < 0x20 || b >= 0x7F || edgeSpace) {
+            out += "\\x";
+            out += Hex[b >> 4];
+            out += Hex[b & 15];
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
 }
 
 bool DecodeEntry(std::string_view text, std::string& out, std::string& why) {
@@ -93,14 +125,22 @@ bool ParseSession(std::string_view text, SessionState& out, std::string& error) 
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (number == 1) {
-            if (line != Magic) return Fail(error, number, "not a session file (the first line is not \"temporax-session 1\")");
+            if (line != Magic1 && line != Magic2)
+                return Fail(error, number, "not a session file (the first line is not \"temporax-session 2\")");
+            st.Whole = line == Magic1;
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
-        if (StartsWith(line, "entry ")) {
+        if (st.Whole && StartsWith(line, "entry ")) {
             std::string entry, why;
             if (!DecodeEntry(line.substr(6), entry, why)) return Fail(error, number, why);
             st.Entries.push_back(std::move(entry));
+        } else if (!st.Whole && (StartsWith(line, "set ") || StartsWith(line, "unset "))) {
+            SessionChange change;
+            change.Set = line[0] == 's';
+            std::string why;
+            if (!DecodeEntry(line.substr(change.Set ? 4 : 6), change.Text, why)) return Fail(error, number, why);
+            st.Changes.push_back(std::move(change));
         } else if (StartsWith(line, "dos ")) {
             if (haveDos) return Fail(error, number, "a second \"dos\" line");
             if (!ReadVersion(line.substr(4), st)) return Fail(error, number, "the DOS version must read like 5.00");
@@ -113,13 +153,18 @@ bool ParseSession(std::string_view text, SessionState& out, std::string& error) 
             st.Capacity = static_cast<uint16_t>(v);
             haveCapacity = true;
         } else {
-            return Fail(error, number, "not a \"dos\", \"capacity\" or \"entry\" line");
+            return Fail(error, number,
+                        st.Whole ? "not a \"dos\", \"capacity\" or \"entry\" line"
+                                 : "not a \"dos\", \"capacity\", \"set\" or \"unset\" line");
         }
     }
     if (number == 0) return Fail(error, 1, "the file is empty");
     if (!haveDos) return Fail(error, number, "no \"dos\" line");
     if (!haveCapacity) return Fail(error, number, "no \"capacity\" line");
-    uint32_t used = SessionBytesUsed(st.Entries);
+    std::vector<std::string> sets;
+    for (const SessionChange& c : st.Changes)
+        if (c.Set) sets.push_back(c.Text);
+    uint32_t used = SessionBytesUsed(st.Whole ? st.Entries : sets);
     if (used > st.Capacity)
         return Fail(error, number,
                     "the entries take " + std::to_string(used) + " bytes, more than the capacity of " +
@@ -129,32 +174,219 @@ bool ParseSession(std::string_view text, SessionState& out, std::string& error) 
 }
 
 std::string FormatSession(const SessionState& st) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string out(Magic);
+    std::string out(Magic2);
     out +=
         "\n"
-        "# The DOS session of temporax (TEMPORAX_DOSMEM): the top-level command\n"
-        "# interpreter's environment block, one entry a line. In an entry \\\\ is a\n"
-        "# backslash and \\xHH the byte HH; a space at either end is written \\x20.\n";
+        "# The DOS session of temporax (TEMPORAX_DOSMEM): what the session changed\n"
+        "# in the top-level command interpreter's environment block, which each\n"
+        "# run makes of the process environment. In an entry \\\\ is a backslash\n"
+        "# and \\xHH the byte HH; a space at either end is written \\x20.\n";
     out += "dos " + std::to_string(st.DosMajor) + "." + static_cast<char>('0' + st.DosMinor / 10) +
            static_cast<char>('0' + st.DosMinor % 10) + "\n";
     out += "capacity " + std::to_string(st.Capacity) + "\n";
-    for (const std::string& e : st.Entries) {
-        out += "entry ";
-        for (size_t k = 0; k < e.size(); ++k) {
-            unsigned char b = static_cast<unsigned char>(e[k]);
-            bool edgeSpace = b == ' ' && (k == 0 || k + 1 == e.size());
-            if (b == '\\') {
-                out += "\\\\";
-            } else if (b < 0x20 || b >= 0x7F || edgeSpace) {
-                out += "\\x";
-                out += Hex[b >> 4];
-                out += Hex[b & 15];
-            } else {
-                out += static_cast<char>(b);
-            }
-        }
+    for (const SessionChange& c : st.Changes) {
+        out += c.Set ? "set " : "unset ";
+        Encode(out, c.Text);
         out += "\n";
     }
     return out;
+}
+
+std::string_view EntryName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
+                                      const std::vector<SessionChange>& changes, uint32_t capacity) {
+    // The last change of each name decides it.
+    std::vector<std::string> sets;
+    std::unordered_set<std::string_view> touched;
+    for (size_t k = changes.size(); k-- > 0;) {
+        std::string_view name = changes[k].Set ? EntryName(changes[k].Text) : std::string_view(changes[k].Text);
+        if (!touched.insert(name).second) continue;
+        if (changes[k].Set) sets.push_back(changes[k].Text);
+    }
+    std::reverse(sets.begin(), sets.end());
+    std::vector<std::string> out;
+    uint32_t used = SessionBytesUsed(sets);
+    for (const std::string& e : process) {
+        if (touched.count(EntryName(e)) != 0 || used + e.size() + 1 > capacity) continue;
+        out.push_back(e);
+        used += static_cast<uint32_t>(e.size()) + 1;
+    }
+    out.insert(out.end(), sets.begin(), sets.end());
+    return out;
+}
+
+namespace {
+
+// The last entry of each name in a block, by name.
+std::unordered_map<std::string_view, std::string_view> LastEntries(const std::vector<std::string>& block) {
+    std::unordered_map<std::string_view, std::string_view> out;
+    out.reserve(block.size());
+    for (const std::string& e : block) out[EntryName(e)] = e;
+    return out;
+}
+
+}  // namespace
+
+void RecordChanges(const std::vector<std::string>& from, const std::vector<std::string>& to,
+                   std::vector<SessionChange>& changes) {
+    std::unordered_map<std::string_view, std::string_view> before = LastEntries(from), after = LastEntries(to);
+    std::vector<SessionChange> added;
+    std::unordered_set<std::string> named;
+    for (const std::string& e : to) {
+        std::string_view name = EntryName(e);
+        // Each name once, at its last entry.
+        if (after[name].data() != e.data()) continue;
+        auto was = before.find(name);
+        if (was != before.end() && was->second == e) continue;
+        added.push_back(SessionChange{true, e});
+        named.emplace(name);
+    }
+    for (const std::string& e : from) {
+        std::string_view name = EntryName(e);
+        if (after.count(name) != 0 || named.count(std::string(name)) != 0) continue;
+        added.push_back(SessionChange{false, std::string(name)});
+        named.emplace(name);
+    }
+    if (added.empty()) return;
+    // A name changed again gives up its earlier change.
+    std::erase_if(changes, [&](const SessionChange& c) {
+        return named.count(std::string(c.Set ? EntryName(c.Text) : std::string_view(c.Text))) != 0;
+    });
+    changes.insert(changes.end(), added.begin(), added.end());
+}
+
+namespace {
+
+// A session file is a few dozen KiB at most; anything far larger is no session.
+constexpr off_t MaxSessionFileBytes = 1 << 20;
+
+std::string Errno(int err) { return std::strerror(err); }
+
+// The path with every symbolic link followed, so that the file is written
+// where the link points and the link stays a link. A missing target is fine:
+// it is created there.
+bool ResolveLinks(const std::string& path, std::string& target, std::string& why) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        char buffer[4096];
+        ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
+        if (n < 0) {
+            why = Errno(errno);
+            return false;
+        }
+        std::string link(buffer, static_cast<size_t>(n));
+        if (link[0] != '/') {
+            size_t slash = target.rfind('/');
+            link = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+        }
+        target = link;
+    }
+    why = Errno(ELOOP);
+    return false;
+}
+
+bool ReadAll(int fd, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = HostRead(fd, buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)()) {
+    if (!ResolveLinks(file.Path, file.Target, why)) return SessionOpen::Failed;
+    const char* target = file.Target.c_str();
+    // 10 ms between tries.
+    const int tries = SessionLockWaitSeconds * 100;
+    for (int attempt = 0;; ++attempt) {
+        int fd;
+        do {
+            // Created empty (a new session) when missing, readable by its owner only.
+            fd = open(target, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == EISDIR) return SessionOpen::NotSession;
+            why = Errno(errno);
+            return SessionOpen::Failed;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxSessionFileBytes) {
+            close(fd);
+            return SessionOpen::NotSession;
+        }
+        // A file the person made read-only is theirs to keep as it is.
+        if ((st.st_mode & 0222) == 0 || access(target, W_OK) != 0) {
+            close(fd);
+            return SessionOpen::ReadOnly;
+        }
+        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                why = Errno(errno);
+                close(fd);
+                return SessionOpen::Failed;
+            }
+            if (++attempt > tries) {
+                close(fd);
+                return SessionOpen::Busy;
+            }
+            wait();
+            struct timespec pause = {0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        // The run that held the lock may have renamed a new file over this
+        // one: the lock must be on the file the path names now.
+        struct stat now;
+        if (stat(target, &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+            close(fd);
+            continue;
+        }
+        if (fstat(fd, &st) != 0 || !ReadAll(fd, text)) {
+            why = Errno(errno);
+            close(fd);
+            return SessionOpen::Failed;
+        }
+        file.Fd = fd;
+        file.Stat = st;
+        return SessionOpen::Ready;
+    }
+}
+
+bool SaveSessionFile(const SessionFile& file, const std::string& text, std::string& why) {
+    std::string temp = file.Target + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        why = Errno(errno);
+        return false;
+    }
+    // The saved file keeps the owner, group and permissions of the file it
+    // replaces: a run by another user (root through sudo) must not take it.
+    const struct stat& st = file.Stat;
+    bool ok = true;
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) ok = false;
+    if (ok && fchmod(fd, st.st_mode & 07777) != 0) ok = false;
+    if (ok && !HostWriteAll(fd, text.data(), text.size())) ok = false;
+    if (ok && fsync(fd) != 0) ok = false;
+    if (!ok) why = Errno(errno);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        why = Errno(errno);
+    }
+    if (ok && rename(temp.c_str(), file.Target.c_str()) != 0) {
+        ok = false;
+        why = Errno(errno);
+    }
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+void CloseSessionFile(SessionFile& file) {
+    if (file.Fd >= 0) close(file.Fd);
+    file.Fd = -1;
 }
