@@ -1,4 +1,5 @@
-// The emulated DOS memory of the host: a 1 MiB byte array holding a real arena
+// The emulated DOS memory of the host and of Windows (its operating system
+// side is in dosmem_os.h): a 1 MiB byte array holding a real arena
 // of memory control blocks with two processes, laid out as DOS lays them out
 // (see dos_layout.h), so that FindEnvBlock and EnvAccess run on it unchanged.
 //
@@ -15,28 +16,19 @@
 // when the run first reaches an environment.
 #include "platform/host/dosmem.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/dos_services.h"
 #include "platform/host/dos_layout.h"
+#include "platform/host/dosmem_os.h"
 #include "platform/host/host.h"
 #include "platform/host/session_file.h"
-
-extern char** environ;
 
 namespace {
 
 // Room for variables that a run adds to a block copied from the process.
 constexpr uint32_t SpareBytes = 1024;
 constexpr DosVersion DefaultVersion{5, 0};
-// A session file is a few dozen KiB at most; anything far larger is no session.
-constexpr off_t MaxSessionFileBytes = 1 << 20;
 
 uint8_t Memory[DosMemoryBytes];
 bool Built = false;
@@ -48,22 +40,13 @@ bool HaveSession = false;
 bool SessionRefused = false;
 std::string SessionPath;
 bool SessionExisted = false;
-mode_t SessionMode = 0;  // the permissions of the file as it was found
 SessionState Loaded;
 
 // Written straight to the console: a path may be longer than a console text
 // of the core holds.
 void SessionMessage(const std::string& text) {
-    std::string line = " TEMPORAX: " + text + "\n";
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = write(STDERR_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    TextView end = LineEnd();
+    HostConsoleBytes(" TEMPORAX: " + text + std::string(end.data, end.size));
 }
 
 [[noreturn]] void RefuseSession(const std::string& text) {
@@ -77,11 +60,11 @@ void SessionMessage(const std::string& text) {
 std::vector<std::string> ProcessEntries() {
     std::vector<std::string> out;
     uint32_t used = 1;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        size_t n = std::strlen(*e);
+    for (std::string& e : HostProcessEntries()) {
+        size_t n = e.size();
         if (n == 0) continue;
         if (used + n + 1 + SpareBytes > MaxSessionCapacity) continue;
-        out.emplace_back(*e, n);
+        out.push_back(std::move(e));
         used += static_cast<uint32_t>(n) + 1;
     }
     return out;
@@ -95,34 +78,12 @@ uint16_t RoomyParagraphs(uint32_t bytes) {
 
 // Reads the session file into Loaded; false when it does not exist yet.
 bool ReadSession() {
-    int fd;
-    do {
-        fd = open(SessionPath.c_str(), O_RDONLY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT) return false;
-        RefuseSession("cannot read the session file " + SessionPath + ": " + std::strerror(errno));
+    std::string text, why;
+    switch (HostReadSessionFile(SessionPath, text, why)) {
+    case SessionReadResult::Missing: return false;
+    case SessionReadResult::Failed: RefuseSession(why);
+    case SessionReadResult::Read: break;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxSessionFileBytes) {
-        close(fd);
-        RefuseSession("the session file " + SessionPath + " is not a session file; it is left as it is");
-    }
-    SessionMode = st.st_mode & 07777;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            close(fd);
-            RefuseSession("cannot read the session file " + SessionPath + ": " + std::strerror(err));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
     std::string error;
     if (!ParseSession(text, Loaded, error))
         RefuseSession("the session file " + SessionPath + " is damaged (" + error + "); it is left as it is");
@@ -134,8 +95,8 @@ void Build() {
     std::vector<std::string> process = ProcessEntries();
     std::string topBytes;
     uint16_t topParagraphs;
-    const char* path = std::getenv("TEMPORAX_DOSMEM");
-    if (path != nullptr && *path != '\0') {
+    std::string path = HostSessionPath();
+    if (!path.empty()) {
         HaveSession = true;
         SessionPath = path;
         SessionExisted = ReadSession();
@@ -154,7 +115,7 @@ void Build() {
 
     // The program's own block: its entries, then the word 1 and its path.
     std::string ownBytes = DosLayout::EnvBytes(process);
-    std::string programPath = HostArgv != nullptr && HostArgv[0] != nullptr ? HostArgv[0] : "TEMPORAX.COM";
+    std::string programPath = HostProgramPath();
     if (programPath.size() > 127) programPath.resize(127);
     ownBytes += std::string("\x01\x00", 2) + programPath + '\0';
 
@@ -177,43 +138,6 @@ SessionState CurrentSession() {
     st.Capacity = static_cast<uint16_t>(CapacityOf(Procs.TopEnv));
     st.Entries = layout.Entries(Procs.TopEnv, st.Capacity);
     return st;
-}
-
-// Write a temporary file beside the session file, then rename it over the
-// session file: a reader sees the old file or the new one, never a part.
-bool WriteAtomically(const std::string& text, std::string& why) {
-    std::string temp = SessionPath + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    // The saved file keeps the permissions the person gave it.
-    bool ok = !SessionExisted || fchmod(fd, SessionMode) == 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (!ok) why = std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && rename(temp.c_str(), SessionPath.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) unlink(temp.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -265,9 +189,9 @@ void HostBeforeExit() {
     // An unchanged session keeps its file as it is, remarks included.
     if (SessionExisted && now == Loaded) return;
     std::string why;
-    if (!WriteAtomically(FormatSession(now), why)) {
+    if (!HostWriteSessionFile(SessionPath, FormatSession(now), SessionExisted, why)) {
         SessionMessage("cannot save the session file " + SessionPath + ": " + why);
         // Standard output is already written out; only the exit code is left.
-        _exit(SessionFileExitCode);
+        HostExitNow(SessionFileExitCode);
     }
 }
