@@ -43,6 +43,9 @@ Keys:
              pause command); then the program gets SIGINT, as from Ctrl-C
   host    a reason, when the case cannot run on the host
   dos     a reason, when the case cannot run on DOS
+  windows a reason, when the case cannot hold for temporax.exe on Windows
+          (tests/wine/run_wine.py runs the rest through cmd.exe under Wine;
+          "batch" lines run there too, in cmd.exe)
 
 Keys of the DOS run only (tests/dosbox/run_dosbox.py):
   batch     batch-file lines run in place of the program's own line (a line
@@ -66,7 +69,7 @@ KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
-    "batch", "dosver", "stampset", "pending",
+    "batch", "dosver", "stampset", "pending", "windows",
 }
 
 
