@@ -6,14 +6,20 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "perf"))
+import callgrind_gate  # noqa: E402  the 200 session writes, measured as the gate measures them
+
 LINES = 1_000_000
 CALLGRIND_LINES = 100_000
-# From the year 9999, so that a million days back stay in the calendar.
+# From the year 9999, so that a million days back stay in the calendar, and
+# from the year 1 forward.
 START = "T9999-12-31T12:00:00"
+START_FORWARD = "T0001-01-01T12:00:00"
 
 
 def hyperfine(commands, runs, shell=False, warmup=3):
@@ -42,13 +48,27 @@ def callgrind(argv, cwd, stdin=None):
 
 
 def peak_kb(argv, cwd, runs=11):
-    """The median peak resident size of several runs: one run's figure moves by
-    a hundred kB or more with the state of the machine."""
+    """The median peak resident size of several runs. Most of a static
+    program's figure is its own file's pages, which the kernel maps around
+    each page touched when they are in the page cache; how they came there
+    (written by the linker, read ahead by an earlier run) moves the figure by
+    a fifth. So the program's pages are first dropped from the cache, and
+    every program is measured after the same first read."""
+    fd = os.open(shutil.which(argv[0]) or argv[0], os.O_RDONLY)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
     sizes = []
     for _ in range(runs):
         r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd, capture_output=True, text=True)
         sizes.append(int(r.stderr.strip().splitlines()[-1]))
     return sorted(sizes)[runs // 2]
+
+
+def static_elf(path):
+    """True when the ELF file names no program interpreter (nothing left for
+    a dynamic loader to resolve)."""
+    r = subprocess.run(["readelf", "-l", path], capture_output=True, text=True, check=True)
+    return "INTERP" not in r.stdout
 
 
 def write_inputs(work):
@@ -65,6 +85,10 @@ def write_inputs(work):
         dates.append(f"{y:04d}-{mo:02d}-{d:02d}T{h:02d}:{mi:02d}:{s:02d}")
     with open(os.path.join(work, "TD1P.CMD"), "w") as f:
         f.write("".join(f"T{x} D1 P\r\n" for x in dates))
+    with open(os.path.join(work, "TP.CMD"), "w") as f:
+        f.write("".join(f"T{x} P\r\n" for x in dates))
+    with open(os.path.join(work, "DM1P.CMD"), "wb") as f:
+        f.write(b"D-1 P\r\n" * LINES)
     with open(os.path.join(work, "DATES.TXT"), "w") as f:
         f.write("".join(x + "\n" for x in dates))
 
@@ -74,40 +98,59 @@ def row(what, goal, measured, met):
     return f"| {what} | {goal} | {measured} | {mark} |"
 
 
+# DOSBox at cycles=fixed 3000, the figures of the version that added the
+# benchmark: later versions are held to them, with a tenth for the noise of
+# timing a launch from outside.
+DOS_FILE_S_BEFORE = 6.9
+DOS_RUN_MS_BEFORE = 3.2
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--work", required=True)
-    ap.add_argument("--temporax", required=True)
+    ap.add_argument("--temporax", required=True, help="the default build's temporax")
+    ap.add_argument("--dynamic", required=True, help="its dynamically linked twin")
     ap.add_argument("--floor", required=True)
     ap.add_argument("--calendar-bench", required=True)
+    ap.add_argument("--com", required=True, help="TEMPORAX.COM")
+    ap.add_argument("--dosbox", default="dosbox")
     ap.add_argument("--runs", type=int, default=30)
     ap.add_argument("--source", required=True)
     a = ap.parse_args()
-    work, tx, floor = a.work, a.temporax, a.floor
+    work = a.work
+    tx, dyn, floor = (os.path.abspath(x) for x in (a.temporax, a.dynamic, a.floor))
     write_inputs(work)
     os.chdir(work)
     yesterday = int(time.time()) - 86400
 
     one = [tx, "D1", "F1", "PYESTERDAY"]
+    one_dyn = [dyn, "D1", "F1", "PYESTERDAY"]
     dadd = ["dateutils.dadd", "today", "-1d"]
     gdate = ["date", "-d", "yesterday", "+SET YESTERDAY=%F"]
     bbox = ["busybox", "date", "-d", f"@{yesterday}", "+SET_YESTERDAY=%F"]
     print("timing one run (hyperfine -N) ...", file=sys.stderr)
-    t_floor, t_one, t_dadd, t_date, t_bbox = hyperfine(
-        [floor, " ".join(one), " ".join(dadd), "date -d yesterday +SET_YESTERDAY=%F", " ".join(bbox)], a.runs * 10)
+    t_floor, t_one, t_dyn, t_dadd, t_date, t_bbox = hyperfine(
+        [floor, " ".join(one), " ".join(one_dyn), " ".join(dadd), "date -d yesterday +SET_YESTERDAY=%F",
+         " ".join(bbox)], a.runs * 10)
     print("counting instructions (callgrind) ...", file=sys.stderr)
-    i_floor, i_one, i_dadd, i_date = (callgrind(x, work) for x in ([floor], one, dadd, gdate))
-    m_floor, m_one, m_dadd, m_date = (peak_kb(x, work) for x in ([floor], one, dadd, gdate))
+    i_floor, i_one, i_dyn, i_dadd, i_date = (callgrind(x, work) for x in ([floor], one, one_dyn, dadd, gdate))
+    print("peak memory ...", file=sys.stderr)
+    m_floor, m_one, m_dyn, m_dadd, m_date = (peak_kb(x, work) for x in ([floor], one, one_dyn, dadd, gdate))
+    print("200 session writes (callgrind) ...", file=sys.stderr)
+    w_ir, w_byte, w_problems = callgrind_gate.session_writes("valgrind", tx, work, callgrind_gate.ENV)
+    if w_problems:
+        sys.exit("; ".join(w_problems))
 
     print("timing a million lines ...", file=sys.stderr)
-    t_file, t_dconv, t_datef = hyperfine(
-        [f"{tx} {START} @D1P.CMD", "dateutils.dconv -f %F < DATES.TXT", "date -f DATES.TXT +%F"],
+    t_back, t_fwd, t_datef = hyperfine(
+        [f"{tx} {START} @D1P.CMD", f"{tx} {START_FORWARD} @DM1P.CMD", "date -f DATES.TXT +%F"],
         max(3, a.runs // 5), shell=True, warmup=1)
     i_full = callgrind([tx, START, "@D1P100K.CMD"], work)
     i_empty = callgrind([tx, START, "@EMPTY.CMD"], work)
     per_line = (i_full - i_empty) / CALLGRIND_LINES
-    t_iso, t_dadd_file = hyperfine([f"{tx} @TD1P.CMD", "dateutils.dadd -1d < DATES.TXT"], max(5, a.runs // 2),
-                                   shell=True, warmup=1)
+    t_tp, t_dconv, t_tdp, t_dadd_file = hyperfine(
+        [f"{tx} @TP.CMD", "dateutils.dconv -i %FT%T -f %FT%T < DATES.TXT", f"{tx} @TD1P.CMD",
+         "dateutils.dadd -1d < DATES.TXT"], max(5, a.runs // 2), shell=True, warmup=1)
 
     print("calendar round trips (Google Benchmark) ...", file=sys.stderr)
     # The median of nine repetitions of each: one repetition moves by a tenth
@@ -119,39 +162,57 @@ def main():
           if b.get("aggregate_name") == "median"}
     rt_ours, rt_ns, rt_glibc = ns["BM_RoundTripYMDToMJD"], ns["BM_RoundTripNeriSchneider"], ns["BM_RoundTripGlibc"]
 
-    com = None
-    for p in (os.path.join(a.source, "build-dos", "TEMPORAX.COM"), os.path.join(a.source, "build", "TEMPORAX.COM")):
-        if os.path.exists(p):
-            com = os.path.getsize(p)
+    print("TEMPORAX.COM in DOSBox at cycles=fixed 3000 ...", file=sys.stderr)
+    dos = json.loads(subprocess.run([sys.executable, os.path.join(a.source, "bench", "dosbox_bench.py"),
+                                     "--dosbox", a.dosbox, "--com", a.com], capture_output=True, text=True,
+                                    check=True).stdout)
+    com = os.path.getsize(a.com)
 
-    lines_s = LINES / t_file
     print()
     print("| what | goal | measured | |")
     print("|---|---|---|---|")
-    print(row("one run of `temporax D1 F1 PYESTERDAY`, time / static C floor", "<= 1.10x",
-              f"{t_one / t_floor:.2f}x ({t_one * 1e3:.2f} ms / {t_floor * 1e3:.2f} ms); dadd {t_dadd / t_floor:.2f}x, "
-              f"GNU date {t_date / t_floor:.2f}x, busybox {t_bbox / t_floor:.2f}x", t_one / t_floor <= 1.10))
+    print(row("one run of `temporax D1 F1 PYESTERDAY` (default build), time / static C floor", "<= 1.10x",
+              f"{t_one / t_floor:.2f}x ({t_one * 1e3:.2f} ms / {t_floor * 1e3:.2f} ms); dynamic twin "
+              f"{t_dyn / t_floor:.2f}x, dadd {t_dadd / t_floor:.2f}x, GNU date {t_date / t_floor:.2f}x, "
+              f"busybox {t_bbox / t_floor:.2f}x", t_one / t_floor <= 1.10))
+    linked = static_elf(tx)
+    print(row("the default build links statically (as `-DTEMPORAX_STATIC=ON`)", "yes",
+              "yes" if linked else "no: it names a program interpreter", linked))
     print(row("user-space instructions of that run / C floor (callgrind)", "<= 1.25x",
-              f"{i_one / i_floor:.2f}x ({i_one} / {i_floor}); dadd {i_dadd / i_floor:.1f}x, GNU date {i_date / i_floor:.1f}x",
-              i_one / i_floor <= 1.25))
-    print(row("peak memory of that run", "<= 600 kB",
-              f"{m_one} kB (floor {m_floor} kB, dadd {m_dadd} kB, GNU date {m_date} kB)", m_one <= 600))
-    print(row("1,000,000 lines `D1 P`, lines a second", ">= 10 M/s",
-              f"{lines_s / 1e6:.1f} M/s; dconv {LINES / t_dconv / 1e6:.1f} M/s, GNU date -f {LINES / t_datef / 1e6:.2f} M/s",
-              lines_s >= 10e6))
-    print(row("the same, instructions a line (callgrind)", "<= 800", f"{per_line:.0f}", per_line <= 800))
-    print(row("1,000,000 lines `T<iso> D1 P` / `dateutils.dadd -1d` on the same dates", ">= 2x",
-              f"{t_dadd_file / t_iso:.2f}x ({LINES / t_iso / 1e6:.1f} M/s against {LINES / t_dadd_file / 1e6:.1f} M/s)",
-              t_dadd_file / t_iso >= 2))
-    print(row("calendar round trip (chained) / Neri-Schneider", "<= 2.5x",
+              f"{i_one / i_floor:.2f}x ({i_one} / {i_floor}); dynamic twin {i_dyn / i_floor:.1f}x, "
+              f"dadd {i_dadd / i_floor:.1f}x, GNU date {i_date / i_floor:.1f}x", i_one / i_floor <= 1.25))
+    print(row("peak memory of that run / the C floor's", "<= 1.15x",
+              f"{m_one / m_floor:.2f}x ({m_one} kB / {m_floor} kB); dynamic twin {m_dyn} kB, dadd {m_dadd} kB, "
+              f"GNU date {m_date} kB", m_one / m_floor <= 1.15))
+    print(row("200 distinct `V` writes in one run, session capacity 32768, instructions", "<= 4 M",
+              f"{w_ir / 1e6:.2f} M", w_ir <= 4e6))
+    print(row("the same, instructions a byte of the block a write scans", "<= 3",
+              f"{w_byte:.2f}", w_byte <= 3))
+    print(row("1,000,000 lines `T<iso> P` / `dateutils.dconv -i %FT%T -f %FT%T` on the same dates", ">= 2.5x faster",
+              f"{t_dconv / t_tp:.2f}x ({LINES / t_tp / 1e6:.1f} M/s against {LINES / t_dconv / 1e6:.1f} M/s)",
+              t_dconv / t_tp >= 2.5))
+    lines_back, lines_fwd = LINES / t_back, LINES / t_fwd
+    print(row("1,000,000 lines `D1 P` / `D-1 P`, lines a second", ">= 15 M/s",
+              f"{lines_back / 1e6:.1f} / {lines_fwd / 1e6:.1f} M/s; GNU date -f {LINES / t_datef / 1e6:.2f} M/s",
+              min(lines_back, lines_fwd) >= 15e6))
+    print(row("lines `D1 P`, instructions a line (callgrind)", "<= 800", f"{per_line:.0f}", per_line <= 800))
+    print(row("1,000,000 lines `T<iso> D1 P` / `dateutils.dadd -1d` on the same dates", ">= 2x faster",
+              f"{t_dadd_file / t_tdp:.2f}x ({LINES / t_tdp / 1e6:.1f} M/s against {LINES / t_dadd_file / 1e6:.1f} M/s)",
+              t_dadd_file / t_tdp >= 2))
+    print(row("calendar round trip (chained, every side out of line) / Neri-Schneider", "<= 2.5x",
               f"{rt_ours / rt_ns:.2f}x ({rt_ours:.1f} ns / {rt_ns:.1f} ns)", rt_ours / rt_ns <= 2.5))
     print(row("glibc gmtime_r + timegm / calendar round trip", ">= 3x",
               f"{rt_glibc / rt_ours:.2f}x ({rt_glibc:.1f} ns / {rt_ours:.1f} ns)", rt_glibc / rt_ours >= 3))
-    if com is None:
-        print("| `TEMPORAX.COM` size | <= 24 KiB (16 KiB stretch) | not built in this tree | - |")
+    print(row("`TEMPORAX.COM` size", "<= 24 KiB", f"{com} bytes ({com / 1024:.1f} KiB)", com <= 24 * 1024))
+    if "skipped" in dos:
+        print(f"| DOSBox at cycles=fixed 3000 | no slower than before | {dos['skipped']} | - |")
     else:
-        print(row("`TEMPORAX.COM` size", "<= 24 KiB (16 KiB stretch)", f"{com} bytes ({com / 1024:.1f} KiB)",
-                  com <= 24 * 1024))
+        print(row(f"DOSBox at cycles=fixed 3000: a command file of {dos['lines']:,} lines `D1 P`",
+                  f"<= {DOS_FILE_S_BEFORE * 1.1:.1f} s", f"{dos['file_s']:.2f} s ({dos['lines_per_s']:.0f} lines/s)",
+                  dos["file_s"] <= DOS_FILE_S_BEFORE * 1.1))
+        print(row(f"DOSBox at cycles=fixed 3000: {dos['runs']} runs of the main job from a batch file",
+                  f"<= {DOS_RUN_MS_BEFORE * 1.1:.1f} ms a run", f"{dos['ms_per_run']:.1f} ms a run "
+                  f"({dos['runs_s']:.2f} s)", dos["ms_per_run"] <= DOS_RUN_MS_BEFORE * 1.1))
 
 
 if __name__ == "__main__":

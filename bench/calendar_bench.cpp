@@ -7,6 +7,9 @@
 // here from its description. Both count days from 1970-01-01; day number 0 of
 // this program is 1858-11-17, 40587 days earlier.
 //
+// Every algorithm is called out of line, as the program's own are from their
+// own files, so that no side gains from being inlined into the timing loop.
+//
 // The inputs are 4096 dates drawn across 0001..9999 with a fixed seed, walked
 // in turn, so that no call's result is known in advance. Before timing, every
 // algorithm is checked against YMDToMJD on those dates.
@@ -33,7 +36,7 @@ struct Civil {
 
 // --- Hinnant ---------------------------------------------------------------------
 
-int32_t DaysFromCivil(int32_t y, uint32_t m, uint32_t d) {
+[[gnu::noinline]] int32_t DaysFromCivil(int32_t y, uint32_t m, uint32_t d) {
     y -= m <= 2;
     const int32_t era = (y >= 0 ? y : y - 399) / 400;
     const uint32_t yoe = static_cast<uint32_t>(y - era * 400);            // [0, 399]
@@ -42,7 +45,7 @@ int32_t DaysFromCivil(int32_t y, uint32_t m, uint32_t d) {
     return era * 146097 + static_cast<int32_t>(doe) - 719468;
 }
 
-Civil CivilFromDays(int32_t z) {
+[[gnu::noinline]] Civil CivilFromDays(int32_t z) {
     z += 719468;
     const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
     const uint32_t doe = static_cast<uint32_t>(z - era * 146097);                // [0, 146096]
@@ -62,7 +65,7 @@ constexpr uint32_t NsShift = 82;
 constexpr uint32_t NsDays = 719468 + 146097 * NsShift;
 constexpr uint32_t NsYears = 400 * NsShift;
 
-int32_t NsToRataDie(int32_t year, uint32_t month, uint32_t day) {
+[[gnu::noinline]] int32_t NsToRataDie(int32_t year, uint32_t month, uint32_t day) {
     const uint32_t j = month <= 2;
     const uint32_t y = (static_cast<uint32_t>(year) + NsYears) - j;
     const uint32_t m = j ? month + 12 : month;
@@ -73,7 +76,7 @@ int32_t NsToRataDie(int32_t year, uint32_t month, uint32_t day) {
     return static_cast<int32_t>(yStar + mStar + d - NsDays);
 }
 
-Civil NsFromRataDie(int32_t n) {
+[[gnu::noinline]] Civil NsFromRataDie(int32_t n) {
     const uint32_t nu = static_cast<uint32_t>(n) + NsDays;
     // Century.
     const uint32_t n1 = 4 * nu + 3;

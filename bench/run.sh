@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The benchmark table: temporax beside a static C floor and the peers (GNU
 # date, dateutils, busybox), timed with hyperfine, counted with callgrind and
-# measured for peak memory, then the calendar round trips of calendar_bench,
-# each figure printed beside its goal. Installs its peers (Debian packages),
-# builds a static temporax in build-bench, and writes its inputs (a million
-# lines each) into a temporary folder. Figures, not a test: it never fails on
-# a missed goal; tests/perf holds the gate.
+# measured for peak memory, then the calendar round trips of calendar_bench and
+# TEMPORAX.COM in DOSBox at the pace of a slow PC, each figure printed beside
+# its goal. Installs its peers (Debian packages), builds the program as the
+# README's main-job command does (the default build, whose temporax is static;
+# its dynamically linked twin is measured beside it) in build-bench, and writes
+# its inputs (a million lines each) into a temporary folder. Figures, not a
+# test: it never fails on a missed goal; tests/perf holds the gate.
 #   BENCH_RUNS  hyperfine runs per command (default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-peers=(hyperfine dateutils busybox valgrind time)
+peers=(hyperfine dateutils busybox valgrind time dosbox binutils)
 missing=()
 for p in "${peers[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -22,10 +24,13 @@ fi
 
 build=$root/build-bench
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEMPORAX_STATIC=ON -DTEMPORAX_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target temporax c_floor calendar_bench >/dev/null
+# The default configuration, as the README's main-job command makes it; the
+# tests are not built.
+cmake -S . -B "$build" -DTEMPORAX_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target temporax temporax_dynamic c_floor calendar_bench temporax_com >/dev/null
 
 work=$(mktemp -d /tmp/temporax-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-python3 "$root/bench/bench.py" --work "$work" --temporax "$build/temporax" --floor "$build/bench/c_floor" \
-  --calendar-bench "$build/bench/calendar_bench" --runs "${BENCH_RUNS:-30}" --source "$root"
+python3 "$root/bench/bench.py" --work "$work" --temporax "$build/temporax" --dynamic "$build/temporax_dynamic" \
+  --floor "$build/bench/c_floor" --calendar-bench "$build/bench/calendar_bench" --com "$build/TEMPORAX.COM" \
+  --runs "${BENCH_RUNS:-30}" --source "$root"

@@ -24,7 +24,8 @@ endif()
 file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 set(WIN32_SOURCES ${CORE_SOURCES} ${WIN32_PLATFORM_SOURCES}
     ${CMAKE_SOURCE_DIR}/src/platform/host/dosmem.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/host/session_file.cpp)
+    ${CMAKE_SOURCE_DIR}/src/platform/host/session_file.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/host/memory_runs.cpp)
 # Windows 7 and later: GetTimeZoneInformationForYear, CancelSynchronousIo.
 set(WIN32_CXX_FLAGS -std=c++20 -O2 -D_WIN32_WINNT=0x0601 -DWIN32_LEAN_AND_MEAN ${TEMPORAX_WARNINGS}
     -I${CMAKE_SOURCE_DIR}/src)

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, where missing.
 set -euo pipefail
 packages=(g++ cmake make python3 libgtest-dev libbenchmark-dev faketime dosbox ncal python3-dateutil valgrind
-          clang libclang-rt-14-dev tzdata)
+          clang libclang-rt-14-dev tzdata groff mandoc lintian dpkg-dev)
 # temporax.exe and its test: the cross compiler and a headless Wine, whose
 # recommended packages (fonts, graphics and sound drivers) a console program
 # does not need.

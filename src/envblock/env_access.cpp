@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "envblock/find_env_block.h"
 #include "envblock/memory.h"
+#include "platform/dos_services.h"
 
 namespace {
 
@@ -24,46 +25,35 @@ struct ScanResult {
 };
 
 // False when no terminating empty entry lies within the size.
+//
+// An entry matches when it agrees with the search text up to one of the
+// search text's "=" characters, so at least up to the first; its value starts
+// after the last "=" up to which they agree. The platform walks the entries
+// that cannot match, a whole run at a time, and stops at each that agrees
+// that far, or at the empty entry (a zero byte directly after another, or at
+// offset 0) that ends the block: so a first entry of an empty environment is
+// written at offset 0, where DOS looks for it.
 bool ScanBlock(uint16_t segment, uint16_t size, TextView search, ScanResult& r) {
-    uint16_t j = 0;
-    uint8_t c = 0xFF;  // before the first byte, "the byte before" counts as non-zero
-    uint16_t i = 0;    // characters of the current entry compared so far
-    bool agrees = true;
-    bool matched = false;
-    uint16_t entryStart = 0;
-    uint16_t valueStart = 0;
+    // A search text cut to 255 characters may have lost its "=": then mustAgree
+    // passes its size, and no entry matches.
+    uint8_t firstEquals = 0;
+    while (firstEquals < search.size && search[firstEquals] != '=') ++firstEquals;
+    uint16_t mustAgree = static_cast<uint16_t>(firstEquals + 1);  // [1, 256]
+    uint16_t start = 0;
     for (;;) {
-        if (j == size) return false;
-        uint8_t prev = c;
-        c = PeekByte(segment, j);
-        ++i;
-        if (i > search.size || static_cast<uint8_t>(search[static_cast<uint8_t>(i - 1)]) != c) agrees = false;
-        if (agrees && c == '=') {
-            valueStart = static_cast<uint16_t>(j + 1);
-            matched = true;
-        }
-        bool blockEnds = false;
-        if (c == 0) {
-            if (matched) {
-                r.Found = true;
-                r.Start = entryStart;
-                r.Zero = j;
-                r.ValueStart = valueStart;
-            }
-            entryStart = static_cast<uint16_t>(j + 1);
-            agrees = true;
-            matched = false;
-            i = 0;
-            // A zero byte directly after another ends the block. A zero byte at
-            // offset 0 is an empty environment: it ends the block too, so that
-            // a first entry is written at offset 0, where DOS looks for it.
-            blockEnds = prev == 0 || j == 0;
-        }
-        ++j;  // j < size <= 65520
-        if (blockEnds) {
-            r.End = j;
+        EntryRun entry = MemFindEntry(segment, start, size, search, mustAgree);
+        if (entry.Zero == size) return false;
+        if (entry.Zero == entry.Start) {
+            r.End = static_cast<uint16_t>(entry.Zero + 1);  // Zero < size <= 65520
             return true;
         }
+        uint8_t lastEquals = static_cast<uint8_t>(entry.Agree - 1);
+        while (search[lastEquals] != '=') --lastEquals;
+        r.Found = true;
+        r.Start = entry.Start;
+        r.Zero = entry.Zero;
+        r.ValueStart = static_cast<uint16_t>(entry.Start + lastEquals + 1);
+        start = static_cast<uint16_t>(entry.Zero + 1);
     }
 }
 
@@ -107,17 +97,19 @@ EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value)
         if (need > block.Size) return EnvFull;
     }
     if (scan.Found) {
-        // Forward copy: the destination lies below the source.
-        uint16_t to = scan.Start;
-        for (uint16_t from = static_cast<uint16_t>(scan.Zero + 1); from < scan.End; ++from, ++to)
-            PokeByte(block.Segment, to, PeekByte(block.Segment, from));
+        // The rest of the block, its terminating zero byte included, moves
+        // down to where the found entry began.
+        uint16_t from = static_cast<uint16_t>(scan.Zero + 1);
+        MemMoveDown(block.Segment, scan.Start, from, static_cast<uint16_t>(scan.End - from));
     }
     if (!value.Empty()) {
         uint16_t at = static_cast<uint16_t>(scan.End - oldLen - 1);  // the terminating zero byte
-        for (uint8_t k = 0; k < search.Size(); ++k) PokeByte(block.Segment, at++, static_cast<uint8_t>(search[k]));
-        for (uint8_t k = 0; k < value.Size(); ++k) PokeByte(block.Segment, at++, static_cast<uint8_t>(value[k]));
-        PokeByte(block.Segment, at++, 0);
-        PokeByte(block.Segment, at, 0);
+        MemWriteText(block.Segment, at, search);
+        at = static_cast<uint16_t>(at + search.Size());
+        MemWriteText(block.Segment, at, value);
+        at = static_cast<uint16_t>(at + value.Size());
+        // The new entry's zero byte and the block's.
+        MemWriteText(block.Segment, at, TextView("\0\0", 2));
     }
     return EnvOk;
 }

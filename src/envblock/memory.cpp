@@ -11,4 +11,3 @@ uint16_t PeekWord(uint16_t segment, uint16_t offset) {
     return static_cast<uint16_t>(high << 8 | low);
 }
 
-void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) { MemWriteByte(segment, offset, value); }

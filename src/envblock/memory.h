@@ -1,7 +1,9 @@
-// Bytes and words of other processes' memory, by segment and offset: the only
-// way the environment subsystem reaches PSPs, arena headers and blocks. Both
-// builds go through the platform's memory operations (far memory on DOS, the
-// emulated conventional memory on the host).
+// Bytes and words of other processes' memory, by segment and offset: the way
+// the environment subsystem reads PSPs, arena headers and single bytes of
+// blocks; whole runs of a block, and every write, go through the platform's
+// run services (MemFindEntry, MemMoveDown, MemWriteText). Both builds go
+// through the platform's memory operations (far memory on DOS, the emulated
+// conventional memory on the host).
 #pragma once
 
 #include <cstdint>
@@ -9,4 +11,3 @@
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 // Little-endian: the low byte at offset, the high byte at offset + 1.
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
-void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);

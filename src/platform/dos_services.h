@@ -133,6 +133,32 @@ uint8_t MemReadByte(uint16_t segment, uint16_t offset);
 void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value);
 uint16_t OwnPsp();
 
+// Runs of bytes within one segment, so that a scan or a move of an environment
+// block costs a few instructions a byte rather than a call a byte: on the host
+// a pointer and a length into the emulated memory (memchr, memmove, memcpy),
+// on DOS one string instruction over the far segment. Every offset passed
+// lies in the segment, and a run never passes its end: from + count <= 65536.
+// Bytes are reached exactly as MemReadByte and MemWriteByte reach them.
+
+// Walks the entries of an environment block (texts each ended by a zero
+// byte) from the one that starts at offset, below limit, to the first that is
+// empty or whose first `need` bytes equal the text's (none can when need
+// exceeds the text's size). Start is where that entry begins and Zero the
+// offset of its zero byte; Agree counts its first bytes that equal the text's,
+// up to the zero byte and at most the text's size. When an entry has no zero
+// byte below limit (or offset >= limit), Zero is limit and Agree 0.
+struct EntryRun {
+    uint16_t Start;
+    uint16_t Zero;
+    uint8_t Agree;
+};
+EntryRun MemFindEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text, uint16_t need);
+// Copies count bytes from offset `from` to offset `to`, lowest byte first, so
+// that a run may move down over itself (to <= from).
+void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count);
+// Writes the bytes of the text, zero bytes included, from the offset on.
+void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
+
 // --- The end ---------------------------------------------------------------
 
 // Flushes standard output (a failure there becomes exit code 101), closes the

@@ -6,7 +6,19 @@
                               every FormFlags bit with its value, and every
                               exit code the program can end with are in the
                               manual's tables, and nothing else is
-    check_manual.py manpage   temporax.1 lists the commands of the manual
+    check_manual.py manpage   temporax.1 lists the commands of the manual,
+                              has the sections a manual page should have,
+                              every exit code in its EXIT STATUS table, and
+                              names AAh and 9Ch in ASCII
+    check_manual.py messages  every message text of the program stands whole
+                              on one line of the manual, and in the page's
+                              DIAGNOSTICS
+    check_manual.py help --binary B
+                              B --help names every command character of the
+                              dispatcher, within 80 columns
+    check_manual.py version --version V
+                              every version the manual, the README and the
+                              page name is V, the project's
 """
 
 import os
@@ -81,8 +93,9 @@ def form_flags():
 
 def exit_codes():
     """Every exit code the program can end with: its own failures (Halt with
-    a number), the run-time errors, the host's session file, the break, and
-    the DOS error numbers of file operations that the manual names."""
+    a number), the run-time errors, the host's session file, the break, the
+    DOS error numbers that the platforms' file operations return, and those
+    of file operations that the manual names."""
     codes = {0, 2, 3, 5, 255}
     for root, _, files in os.walk(SRC):
         for f in files:
@@ -91,10 +104,11 @@ def exit_codes():
                 codes |= {int(c) for c in re.findall(r"\bHalt\((\d+)\)", text)}
                 codes |= {int(c) for c in re.findall(r"\bErr\w+ = (\d+)", text)}
                 codes |= {int(c) for c in re.findall(r"ExitCode = (\d+)", text)}
-    # 100 (a failed read) is the DOS run-time library's code for a read past
-    # an error; no read of the program can fail so, as a failing stamp read
-    # gives the stamp 0 and a command file read ends the file.
-    codes.discard(100)
+                if os.path.basename(root) in ("host", "dos"):
+                    # A failed read, stamp or close: {0, error} or "? 0 : error".
+                    codes |= {int(c) for c in re.findall(r"Result\{0, (?:uint16_t\{)?(\d+)\}", text)}
+                    codes |= {int(c) for c in re.findall(r"\buint16_t\{(\d+)\}", text)}
+                    codes |= {int(c) for c in re.findall(r"\? 0 : (\d+)", text)}
     return codes
 
 
@@ -133,7 +147,10 @@ def check_names():
 
 def manpage_characters():
     """The characters of the .TP entries of the page's COMMANDS section."""
-    glyphs = {"\\(aq": "'", "\\-": "-", "\\[no]": "\xaa", "\\[Po]": "\x9c"}
+    # The two code page 437 commands are named as bash takes them, $'\xaa' and
+    # $'\x9c': their glyphs would render as ~ and L, other commands, under LANG=C.
+    glyphs = {"$\\(aq\\exaa\\(aq": "\xaa", "$\\(aq\\ex9c\\(aq": "\x9c",
+              "\\(aq": "'", "\\-": "-"}
     lines = open(MANPAGE, encoding="utf-8").read().split("\n")
     start = lines.index(".SH COMMANDS")
     end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith(".SH "))
@@ -143,6 +160,39 @@ def manpage_characters():
             word = lines[k + 1].split(" ", 1)[1]
             chars.append(next((c for roff, c in glyphs.items() if word.startswith(roff)), word[0]))
     return chars
+
+
+def page_sections():
+    """The page's sections: name -> its lines."""
+    out, name = {}, None
+    for line in open(MANPAGE, encoding="utf-8").read().split("\n"):
+        if line.startswith(".SH "):
+            name = line[4:].strip('"')
+            out[name] = []
+        elif name:
+            out[name].append(line)
+    return out
+
+
+def roff_text(lines):
+    """The words of roff lines, fonts and macros taken off, one space apart."""
+    words = []
+    for line in lines:
+        if line.startswith(".\\\""):
+            continue
+        if line.startswith("."):
+            macro, _, rest = line.partition(" ")
+            if macro not in (".B", ".I", ".BI", ".IB", ".BR", ".RB", ".IR", ".RI"):
+                continue
+            # Alternating fonts: the arguments run together.
+            args = re.findall(r'"((?:[^"]|"")*)"|(\S+)', rest)
+            parts = [q.replace('""', '"') if q or not w else w for q, w in args]
+            line = " ".join(parts) if macro in (".B", ".I") else "".join(parts)
+        line = re.sub(r"\\f(\[\w*\]|\w)", "", line)
+        line = (line.replace("\\-", "-").replace("\\(aq", "'").replace("\\&", "")
+                .replace("\\e", "\\"))
+        words.append(line)
+    return re.sub(r"\s+", " ", " ".join(words))
 
 
 def check_manpage():
@@ -155,12 +205,133 @@ def check_manpage():
         problems.append(f"temporax.1 does not list the command {c!r}")
     for c in sorted(set(page) - manual):
         problems.append(f"temporax.1 lists {c!r}, which the manual does not")
+    source = open(MANPAGE, "rb").read()
+    if any(b > 0x7E for b in source):
+        problems.append("temporax.1 holds bytes outside ASCII")
+    for glyph in ("\\[no]", "\\(no", "\\[Po]", "\\(Po"):
+        if glyph in source.decode("ascii", "replace"):
+            problems.append(f"temporax.1 uses {glyph}, which renders as another command under LANG=C")
+    sections = page_sections()
+    for name in ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "FORMS", "EXIT STATUS", "DIAGNOSTICS",
+                 "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"):
+        if name not in sections:
+            problems.append(f"temporax.1 has no section {name}")
+    if problems:
+        return problems
+    if not re.search(r"\bdate\b", roff_text(sections["NAME"])):
+        problems.append("the NAME line does not say date, which apropos looks for")
+    environment = roff_text(sections["ENVIRONMENT"])
+    for name in ("TZ", "COMSPEC", "TEMPORAX_DOSMEM"):
+        if not re.search(rf"(^| ){name} ", environment):
+            problems.append(f"ENVIRONMENT does not name {name}")
+    files = [line for line in sections["FILES"] if line.startswith(".I ")]
+    if not files or any(not f[3:].startswith("/") for f in files):
+        problems.append(f"FILES names paths that are not absolute: {files}")
+    if "date (1)" not in " ".join(sections["SEE ALSO"]):
+        problems.append("SEE ALSO does not name date(1)")
+    rows = {int(m.group(1)) for line in sections["EXIT STATUS"] for m in [re.match(r"(\d+)\t", line)] if m}
+    for code in sorted(exit_codes() - rows):
+        problems.append(f"exit code {code} is not in the page's EXIT STATUS table")
+    for code in sorted(rows - exit_codes()):
+        problems.append(f"the page's EXIT STATUS lists {code}, which the program does not end with")
+    return problems
+
+
+# The fixed texts of the program's messages that are built from pieces, each
+# with the file that writes it: a piece that its file no longer holds is a
+# stale entry here.
+BUILT_MESSAGES = [
+    ("text/digits.cpp", " Out<0 ! **"),
+    ("interp/arguments.cpp", '" Bad number'),
+    ("interp/program.cpp", " = Bad option"),
+    ("moment/file_stamp.cpp", 'cannot get "'),
+    ("envblock/env_access.cpp", "Environ Status = "),
+    ("envblock/env_access.cpp", " OK=TRUE "),
+    ("envblock/env_access.cpp", " OK=FALSE "),
+    ("interp/output_commands.cpp", ", OK=FALSE"),
+    ("interp/output_commands.cpp", "Environment read failed"),
+    ("base/run_error.cpp", "Runtime error "),
+]
+
+
+def message_texts():
+    """[(source file, text)]: the pieces above, every literal of a line that
+    writes a whole message, and the session file's messages."""
+    found = []
+    for path, piece in BUILT_MESSAGES:
+        found.append((path, piece))
+    for root, _, files in os.walk(SRC):
+        for f in files:
+            if not f.endswith(".cpp"):
+                continue
+            rel = os.path.relpath(os.path.join(root, f), SRC)
+            for line in open(os.path.join(root, f), encoding="utf-8"):
+                if re.search(r"\b(ConMessage|RefuseSession|SessionMessage)\(", line) and "void " not in line:
+                    for lit in re.findall(r'"((?:[^"\\]|\\.)*)"', line):
+                        text = lit.replace('\\"', '"')
+                        if text.strip() and text not in (": ", "\\n"):
+                            found.append((rel, text))
+    return found
+
+
+def check_messages():
+    problems = []
+    lines = manual_lines()
+    diagnostics = roff_text(page_sections().get("DIAGNOSTICS", []))
+    for path, text in message_texts():
+        if text.replace('"', '\\"') not in src(path) and text not in src(path):
+            problems.append(f"{path} no longer writes {text!r}: mend the list in check_manual.py")
+            continue
+        if not any(text in line for line in lines):
+            problems.append(f"the manual does not show the message text {text!r} whole on one line")
+        if re.sub(r"\s+", " ", text) not in diagnostics:
+            problems.append(f"the page's DIAGNOSTICS does not show the message text {text!r}")
+    return problems
+
+
+def check_help(binary):
+    import subprocess
+    result = subprocess.run([binary, "--help"], capture_output=True)
+    text = result.stdout.decode("latin-1")
+    problems = []
+    if result.returncode != 0 or result.stderr:
+        problems.append(f"--help ended with {result.returncode} and wrote {result.stderr!r} to the console")
+    if any(b > 0x7E for b in result.stdout if b != 0x0A):
+        problems.append("--help writes bytes outside ASCII, which a UTF-8 terminal cannot show")
+    for n, line in enumerate(text.split("\n"), 1):
+        if len(line) > 80:
+            problems.append(f"--help line {n}: {len(line)} columns")
+    for c in sorted(dispatch_characters()):
+        if c in ("\xaa", "\x9c"):
+            shown = f"$'\\x{ord(c):02x}'" in text
+        else:
+            shown = re.search(rf"(^|[\s(,;]){re.escape(c)}(?=[\s<,;)]|$)", text, re.M) is not None
+        if not shown:
+            problems.append(f"--help does not name the command {c!r}")
+    return problems
+
+
+def check_version(version):
+    problems = []
+    for path in (MANUAL, os.path.join(ROOT, "README.md")):
+        text = open(path, "rb").read().decode("latin-1")
+        for m in re.finditer(r"(?i)\btemporax[ _-](\d+\.\d+\.\d+)\b", text):
+            if m.group(1) != version:
+                problems.append(f"{os.path.basename(path)} names version {m.group(1)}, not {version}")
+    if version not in "".join(manual_lines()):
+        problems.append(f"the manual does not name the version {version}")
     return problems
 
 
 def main():
     action = sys.argv[1]
-    problems = {"format": check_format, "names": check_names, "manpage": check_manpage}[action]()
+    if action == "version":
+        problems = check_version(sys.argv[sys.argv.index("--version") + 1])
+    elif action == "help":
+        problems = check_help(sys.argv[sys.argv.index("--binary") + 1])
+    else:
+        problems = {"format": check_format, "names": check_names, "manpage": check_manpage,
+                    "messages": check_messages}[action]()
     for p in problems:
         print("FAIL " + p)
     print(f"{action}: ok" if not problems else f"{len(problems)} problems")

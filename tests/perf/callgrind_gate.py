@@ -7,9 +7,12 @@ that a regression cannot land unseen.
                                           (a program that prints one line)
   a command file of lines "D1 P"          at most 800 instructions a line
   a command file of lines "T<iso> D1 P"   no more than today's count, with a
-                                          little room: its goal is a speed
+  and of lines "T<iso> P"                 little room: their goals are speeds
                                           against dateutils (bench/), which
-                                          follows the count
+                                          follow the counts
+  200 distinct V writes in one run        at most 4 M instructions, and at most
+  (a session of capacity 32768)           3 a byte of the block that a write
+                                          scans
 
 Each count is checked against its limit: the goal where the program meets
 it, else the figure it stands at now (with a little room), so that it can
@@ -54,12 +57,19 @@ PER_LINE_LIMIT = PER_LINE_GOAL
 # Some 1,215 a line: the reader's digit loop (about 250), its fields, the
 # calendar text and the words' dispatch.
 READ_LINE_LIMIT = 1270
+# Some 1,010 a line: the same without the day's offset.
+READ_PRINT_LIMIT = 1060
+WRITES = 200
+WRITES_GOAL = 4_000_000
+WRITES_LIMIT = WRITES_GOAL
+SCAN_BYTE_GOAL = 3.0
+SCAN_BYTE_LIMIT = SCAN_BYTE_GOAL
 
 
-def instructions(valgrind, argv, cwd):
+def instructions(valgrind, argv, cwd, env=None):
     out = os.path.join(cwd, "callgrind.out")
     proc = subprocess.run([valgrind, "--tool=callgrind", f"--callgrind-out-file={out}"] + argv,
-                          cwd=cwd, env=ENV, capture_output=True)
+                          cwd=cwd, env=ENV if env is None else env, capture_output=True)
     total = None
     with open(out) as f:
         for line in f:
@@ -68,6 +78,39 @@ def instructions(valgrind, argv, cwd):
     if total is None:
         sys.exit(f"no instruction count for {argv}")
     return total, proc
+
+
+def session_writes(valgrind, temporax, work, env):
+    """Instructions of a run that writes WRITES distinct variables (VAR001 to
+    VAR200) into a session of capacity 32768, and the instructions a byte of
+    the block that a write scans. The second is the difference that filler
+    entries make, so that what every write costs besides its scan, and the
+    session's reading and saving, drop out: 200 entries of the shape of the
+    written ones (VAR001F=2006-04-29T12:34:56, which agree with VAR001= for
+    six bytes and so cost the scan the most) in front of the block, counted
+    with 200 writes and with one. Returns (instructions, per byte, problems)."""
+    value = "2006-04-29T12:34:56"
+    filler = [f"VAR{k:03d}F={value}" for k in range(1, WRITES + 1)]
+    filler_bytes = sum(len(e) + 1 for e in filler)
+    path = os.path.join(work, "writes.session")
+    problems = []
+
+    def run(writes, fill):
+        with open(path, "w") as f:
+            f.write("temporax-session 1\ndos 5.00\ncapacity 32768\n")
+            f.write("".join(f"entry {e}\n" for e in (filler if fill else [])))
+        words = [f"VVAR{k:03d}" for k in range(1, writes + 1)]
+        ir, proc = instructions(valgrind, [temporax, "T2006-04-29T12:34:56"] + words, work,
+                                dict(env, TEMPORAX_DOSMEM=path))
+        saved = open(path).read()
+        if proc.returncode != 0 or any(f"entry VAR{k:03d}={value}\n" not in saved for k in range(1, writes + 1)):
+            problems.append(f"{writes} writes{' after filler' if fill else ''}: exit {proc.returncode}, "
+                            f"the session lacks a written entry")
+        return ir
+
+    total = run(WRITES, False)
+    scan = (run(WRITES, True) - total) - (run(1, True) - run(1, False))
+    return total, scan / ((WRITES - 1) * filler_bytes), problems
 
 
 def main():
@@ -109,6 +152,16 @@ def main():
         want = "".join(f"SET ={m - datetime.timedelta(days=1):%Y-%m-%dT%H:%M:%S}\n" for m in moments).encode()
         if proc.returncode != 0 or proc.stdout != want:
             problems.append(f"T<iso> D1 P lines: exit {proc.returncode}, output differs from Python's")
+        # The same dates read and written back: the work of a date converter.
+        with open(os.path.join(work, "TP.CMD"), "w") as f:
+            f.write("".join(f"T{m:%Y-%m-%dT%H:%M:%S} P\r\n" for m in moments))
+        print_ir, proc = instructions(args.valgrind, [temporax, "@TP.CMD"], work)
+        want = "".join(f"SET ={m:%Y-%m-%dT%H:%M:%S}\n" for m in moments).encode()
+        if proc.returncode != 0 or proc.stdout != want:
+            problems.append(f"T<iso> P lines: exit {proc.returncode}, output differs from Python's")
+
+        writes_ir, scan_byte, found = session_writes(args.valgrind, temporax, work, ENV)
+        problems += found
 
         # The static build's own rows: Now-free runs with known output.
         for argv, want in (
@@ -122,11 +175,15 @@ def main():
     ratio = one_ir / floor_ir
     per_line = (full_ir - empty_ir) / LINES
     read_line = (read_ir - empty_ir) / LINES
+    print_line = (print_ir - empty_ir) / LINES
     rows = [
         ("one run, instructions / C floor", f"{ratio:.3f}x ({one_ir} / {floor_ir})", ratio, ONE_RUN_GOAL,
          ONE_RUN_LIMIT, "x"),
         ("command file, instructions a line", f"{per_line:.0f}", per_line, PER_LINE_GOAL, PER_LINE_LIMIT, ""),
         ("T<iso> D1 P lines, instructions a line", f"{read_line:.0f}", read_line, None, READ_LINE_LIMIT, ""),
+        ("T<iso> P lines, instructions a line", f"{print_line:.0f}", print_line, None, READ_PRINT_LIMIT, ""),
+        (f"{WRITES} V writes, instructions", f"{writes_ir}", writes_ir, WRITES_GOAL, WRITES_LIMIT, ""),
+        ("the same, a byte of the block scanned", f"{scan_byte:.2f}", scan_byte, SCAN_BYTE_GOAL, SCAN_BYTE_LIMIT, ""),
     ]
     for name, shown, value, goal, limit, unit in rows:
         if goal is None:

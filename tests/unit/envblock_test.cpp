@@ -205,6 +205,16 @@ TEST_F(EnvBlockTest, NamesHoldingEquals) {
     EXPECT_EQ(Read(8, "X=Z").second, "Y");
 }
 
+TEST_F(EnvBlockTest, ANameOf255CharactersLosesItsEqualsAndMatchesNothing) {
+    // The search text is the name and "=", kept to 255 characters: a name of
+    // 255 has no "=" left, so even an entry that begins with it is not its.
+    const std::string name(255, 'N');
+    FakeProcesses({name + "=1", name.substr(0, 254) + "=3", "A=2"}, 64);
+    EXPECT_EQ(Read(8, name), std::make_pair(EnvOk, std::string()));
+    EXPECT_EQ(Read(8, name.substr(0, 254)).second, "3");
+    EXPECT_EQ(Read(8, "A").second, "2");
+}
+
 TEST_F(EnvBlockTest, WriteAppendsReplacesAndRemoves) {
     TwoProcesses p = FakeProcesses({"A=1", "B=2", "C=3"});
     auto bytes = [&](uint32_t n) { return BlockBytes(p.TopEnv, n); };

@@ -140,4 +140,28 @@ void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 uint16_t OwnPsp() { return state.Psp; }
 
+// The runs byte by byte through the fake's own byte access, so that the core
+// sees the same memory whichever way it reaches it.
+EntryRun MemFindEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text, uint16_t need) {
+    for (;;) {
+        uint16_t zero = offset;
+        while (zero < limit && MemReadByte(segment, zero) != 0) ++zero;
+        if (zero >= limit) return EntryRun{offset, limit, 0};
+        uint8_t agree = 0;
+        while (agree < text.size && offset + agree < zero &&
+               MemReadByte(segment, static_cast<uint16_t>(offset + agree)) == static_cast<uint8_t>(text[agree]))
+            ++agree;
+        if (zero == offset || agree >= need) return EntryRun{offset, zero, agree};
+        offset = static_cast<uint16_t>(zero + 1);
+    }
+}
+void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count) {
+    for (uint16_t k = 0; k < count; ++k)
+        MemWriteByte(segment, static_cast<uint16_t>(to + k), MemReadByte(segment, static_cast<uint16_t>(from + k)));
+}
+void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes) {
+    for (uint8_t k = 0; k < bytes.size; ++k)
+        MemWriteByte(segment, static_cast<uint16_t>(offset + k), static_cast<uint8_t>(bytes[k]));
+}
+
 void Halt(uint8_t code) { throw FakeHalt{code}; }

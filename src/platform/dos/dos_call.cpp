@@ -43,6 +43,79 @@ void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
                  : "memory");
 }
 
+// The runs use the string instructions: ES (and DS for a move within the
+// far segment) holds the segment for one asm statement only and is put back
+// there. Offsets and counts go in as 32-bit registers, since the code is
+// 32-bit code with size prefixes; their high halves are zero.
+EntryRun MemFindEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextView text, uint16_t need) {
+    for (;;) {
+        if (offset >= limit) return EntryRun{offset, limit, 0};
+        uint32_t at = offset;
+        uint32_t left = static_cast<uint32_t>(limit - offset);
+        bool found;
+        asm volatile("pushw %%es\n\t"
+                     "movw %w3, %%es\n\t"
+                     "xorb %%al, %%al\n\t"
+                     "cld\n\t"
+                     "repne scasb\n\t"
+                     "popw %%es"
+                     : "+D"(at), "+c"(left), "=@ccz"(found)
+                     : "r"(segment)
+                     : "eax", "memory");
+        if (!found) return EntryRun{offset, limit, 0};
+        // The scan stops just past the zero byte it found.
+        uint16_t zero = static_cast<uint16_t>(at - 1);
+        uint16_t length = static_cast<uint16_t>(zero - offset);
+        uint8_t n = length < text.size ? static_cast<uint8_t>(length) : text.size;
+        uint8_t agree = 0;
+        if (n != 0) {
+            uint32_t source = Offset(text.data);
+            at = offset;
+            left = n;
+            bool same;
+            asm volatile("pushw %%es\n\t"
+                         "movw %w4, %%es\n\t"
+                         "cld\n\t"
+                         "repe cmpsb\n\t"
+                         "popw %%es"
+                         : "+S"(source), "+D"(at), "+c"(left), "=@ccz"(same)
+                         : "r"(segment)
+                         : "memory");
+            // The compare stops just past the first byte that differs.
+            agree = static_cast<uint8_t>(same ? n : n - left - 1);
+        }
+        if (length == 0 || agree >= need) return EntryRun{offset, zero, agree};
+        offset = static_cast<uint16_t>(zero + 1);
+    }
+}
+
+void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count) {
+    uint32_t source = from, target = to, left = count;
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "movw %w3, %%ds\n\t"
+                 "movw %w3, %%es\n\t"
+                 "cld\n\t"
+                 "rep movsb\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(source), "+D"(target), "+c"(left)
+                 : "r"(segment)
+                 : "memory");
+}
+
+void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes) {
+    uint32_t source = Offset(bytes.data), target = offset, left = bytes.size;
+    asm volatile("pushw %%es\n\t"
+                 "movw %w3, %%es\n\t"
+                 "cld\n\t"
+                 "rep movsb\n\t"
+                 "popw %%es"
+                 : "+S"(source), "+D"(target), "+c"(left)
+                 : "r"(segment)
+                 : "memory");
+}
+
 uint16_t OwnPsp() {
     DosRegs r;
     r.ax = 0x6200;

@@ -152,6 +152,11 @@ void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
     Memory[DosLayout::Linear(segment, offset)] = value;
 }
 
+uint8_t* EmulatedDosMemory() {
+    EnsureBuilt();
+    return Memory;
+}
+
 uint16_t OwnPsp() {
     EnsureBuilt();
     return Procs.OwnPsp;

@@ -12,3 +12,7 @@ constexpr uint8_t SessionFileExitCode = 12;
 // The entries of the program's own (level 0) environment block as it stands:
 // the environment of a program that the host runs.
 std::vector<std::string> HostOwnEnvironment();
+
+// The DosMemoryBytes bytes of the emulated conventional memory, built on first
+// use, for the platform's services that work on runs of bytes.
+uint8_t* EmulatedDosMemory();

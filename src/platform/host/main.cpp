@@ -1,9 +1,11 @@
 // The host program: keeps argv for the parameters, makes Ctrl-C end the run
-// with exit code 255 as on DOS, and hands over to the core.
+// with exit code 255 as on DOS, answers --help and --version, and hands over
+// to the core.
 #include <csignal>
 
 #include "interp/program.h"
 #include "platform/dos_services.h"
+#include "platform/host/gnu_options.h"
 #include "platform/host/host.h"
 
 int HostArgc = 0;
@@ -23,5 +25,6 @@ int main(int argc, char** argv) {
     HostInstallBreak();
     // A closed pipe on standard output must be a failed write (101), not a kill.
     signal(SIGPIPE, SIG_IGN);
+    HostGnuOption(argc, argv);
     ProgramMain();
 }

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""The packages that cpack makes in a build folder, and `cmake --install`.
+
+    check_package.py deb      the .deb: its name, control fields and files;
+                              unpacked with dpkg -x into a scratch root, its
+                              temporax answers --version
+    check_package.py lintian  lintian finds no error or warning in the .deb
+    check_package.py zip      the FreeDOS zip: its layout and LSM fields
+    check_package.py install  cmake --install (--strip) installs the .deb's
+                              files, and --component dos the zip's
+
+Each takes --build (the build folder), --source and --version (the project's
+version, from CMake). A tool that is missing skips the check (exit code 77).
+"""
+
+import argparse
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+SKIP = 77
+
+HOST_FILES = {
+    "bin/temporax",
+    "share/man/man1/temporax.1.gz",
+    "share/doc/temporax/TEMPORAX.TXT",
+    "share/doc/temporax/README.md",
+    "share/doc/temporax/copyright",
+    "share/doc/temporax/changelog.gz",
+}
+OVERRIDES = "share/lintian/overrides/temporax"
+DOS_FILES = {"APPINFO/TEMPORAX.LSM", "BIN/TEMPORAX.COM", "DOC/TEMPORAX/TEMPORAX.TXT"}
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+              "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
+
+
+class Skip(Exception):
+    pass
+
+
+def need(tool):
+    if shutil.which(tool) is None:
+        raise Skip(f"{tool} is not installed")
+
+
+def run(*command, **kw):
+    return subprocess.run(command, check=True, capture_output=True, **kw)
+
+
+def tree(root):
+    """The files under root, as paths relative to it."""
+    out = set()
+    for here, _, files in os.walk(root):
+        for f in files:
+            out.add(os.path.relpath(os.path.join(here, f), root))
+    return out
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def cpack(args, generator, work):
+    need("cpack")
+    out = os.path.join(work, "out")
+    run("cpack", "-G", generator, "-B", out, "--config", os.path.join(args.build, "CPackConfig.cmake"),
+        cwd=args.build)
+    return out
+
+
+def make_deb(args, work):
+    need("dpkg-deb")
+    arch = run("dpkg", "--print-architecture").stdout.decode().strip()
+    name = f"temporax_{args.version}_{arch}.deb"
+    deb = os.path.join(cpack(args, "DEB", work), name)
+    if not os.path.exists(deb):
+        raise AssertionError(f"cpack made no {name}")
+    return deb
+
+
+def stripped_copy(binary, work):
+    copy = os.path.join(work, "stripped")
+    shutil.copyfile(binary, copy)
+    run("strip", copy)
+    return read(copy)
+
+
+def host_files(args):
+    """The host files an installation must hold, with the bytes each must have
+    (None where another check looks at them)."""
+    want = {f: None for f in HOST_FILES}
+    want["share/doc/temporax/TEMPORAX.TXT"] = read(os.path.join(args.source, "TEMPORAX.TXT"))
+    want["share/doc/temporax/README.md"] = read(os.path.join(args.source, "README.md"))
+    want["share/doc/temporax/copyright"] = read(os.path.join(args.source, "cmake/package/copyright"))
+    if args.static:
+        want[OVERRIDES] = None
+    return want
+
+
+def check_host_tree(args, root, work):
+    problems = []
+    want = host_files(args)
+    got = tree(root)
+    for f in sorted(set(want) - got):
+        problems.append(f"{f} is missing")
+    for f in sorted(got - set(want)):
+        problems.append(f"{f} should not be there")
+    for f, data in want.items():
+        if data is not None and f in got and read(os.path.join(root, f)) != data:
+            problems.append(f"{f} is not the source's file")
+    if problems:
+        return problems
+    binary = os.path.join(root, "bin/temporax")
+    # The program is the build's temporax, stripped.
+    if read(binary) != stripped_copy(args.program, work):
+        problems.append("bin/temporax is not the build's temporax, stripped")
+    sections = run("readelf", "-S", "-W", binary).stdout.decode()
+    if ".symtab" in sections:
+        problems.append("bin/temporax is not stripped")
+    if args.static and "INTERP" in run("readelf", "-l", "-W", binary).stdout.decode():
+        problems.append("bin/temporax is not linked statically")
+    version = subprocess.run([binary, "--version"], capture_output=True)
+    if version.returncode != 0 or version.stdout != f"temporax {args.version}\n".encode():
+        problems.append(f"temporax --version gave {version.stdout!r}, exit code {version.returncode}")
+    page = gzip.decompress(read(os.path.join(root, "share/man/man1/temporax.1.gz"))).decode()
+    th = next((line for line in page.split("\n") if line.startswith(".TH ")), "")
+    if f'"TEMPORAX {args.version}"' not in th:
+        problems.append(f"the manual page's footer does not name version {args.version}: {th!r}")
+    changelog = gzip.decompress(read(os.path.join(root, "share/doc/temporax/changelog.gz"))).decode()
+    if not changelog.startswith(f"temporax ({args.version}) "):
+        problems.append(f"the changelog does not open with version {args.version}")
+    return problems
+
+
+def check_deb(args, work):
+    deb = make_deb(args, work)
+    problems = []
+    fields = dict(re.findall(r"^(\S+): (.*)$", run("dpkg-deb", "-f", deb).stdout.decode(), re.M))
+    for key, value in {"Package": "temporax", "Version": args.version, "Section": "utils"}.items():
+        if fields.get(key) != value:
+            problems.append(f"control field {key} is {fields.get(key)!r}, not {value!r}")
+    for key in ("Maintainer", "Description", "Architecture", "Installed-Size"):
+        if not fields.get(key):
+            problems.append(f"control field {key} is missing")
+    # Every file and folder belongs to root, as dpkg installs them.
+    for line in run("dpkg-deb", "-c", deb).stdout.decode().splitlines():
+        if line.split()[1] != "root/root":
+            problems.append(f"not owned by root: {line}")
+    root = os.path.join(work, "root")
+    run("dpkg-deb", "-x", deb, root)
+    if set(os.listdir(root)) != {"usr"}:
+        problems.append(f"the package installs outside /usr: {sorted(os.listdir(root))}")
+    problems += check_host_tree(args, os.path.join(root, "usr"), work)
+    return problems
+
+
+def check_lintian(args, work):
+    need("lintian")
+    deb = make_deb(args, work)
+    result = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True)
+    found = [line for line in result.stdout.decode().splitlines() if re.match(r"[EW]: ", line)]
+    if result.returncode != 0 and not found:
+        found = [result.stdout.decode() + result.stderr.decode()]
+    return found
+
+
+def check_lsm(text, args):
+    problems = []
+    if "\n" in text.replace("\r\n", ""):
+        problems.append("TEMPORAX.LSM has lines that do not end in CR LF")
+    lines = text.split("\r\n")
+    if lines[0] != "Begin3" or lines[-2:] != ["End", ""]:
+        problems.append("TEMPORAX.LSM does not run from Begin3 to End")
+    fields = {}
+    for line in lines[1:-2]:
+        m = re.fullmatch(r"([A-Z][A-Za-z-]*):\s+(\S.*)", line)
+        if m:
+            fields[m.group(1)] = m.group(2)
+        elif not re.fullmatch(r"\s+\S.*", line):
+            problems.append(f"TEMPORAX.LSM: cannot read {line!r}")
+        if len(line) > 80:
+            problems.append(f"TEMPORAX.LSM: a line of {len(line)} columns")
+    for key in LSM_FIELDS:
+        if not fields.get(key):
+            problems.append(f"TEMPORAX.LSM has no {key}")
+    if fields.get("Title") != "TEMPORAX":
+        problems.append(f"Title is {fields.get('Title')!r}")
+    if fields.get("Version") != args.version:
+        problems.append(f"Version is {fields.get('Version')!r}, not {args.version}")
+    if not re.fullmatch(r"\d{4}-\d\d-\d\d", fields.get("Entered-date", "")):
+        problems.append(f"Entered-date is {fields.get('Entered-date')!r}, not YYYY-MM-DD")
+    return problems
+
+
+def check_dos_files(args, files):
+    """files: name -> bytes of a FreeDOS tree."""
+    problems = []
+    for f in sorted(DOS_FILES - set(files)):
+        problems.append(f"{f} is missing")
+    for f in sorted(set(files) - DOS_FILES):
+        problems.append(f"{f} should not be there")
+    if problems:
+        return problems
+    if files["BIN/TEMPORAX.COM"] != read(args.com):
+        problems.append("BIN/TEMPORAX.COM is not the build's TEMPORAX.COM")
+    if files["DOC/TEMPORAX/TEMPORAX.TXT"] != read(os.path.join(args.source, "TEMPORAX.TXT")):
+        problems.append("DOC/TEMPORAX/TEMPORAX.TXT is not the manual")
+    problems += check_lsm(files["APPINFO/TEMPORAX.LSM"].decode("latin-1"), args)
+    return problems
+
+
+def check_zip(args, work):
+    name = f"temporax-{args.version}-freedos.zip"
+    path = os.path.join(cpack(args, "ZIP", work), name)
+    if not os.path.exists(path):
+        return [f"cpack made no {name}"]
+    with zipfile.ZipFile(path) as z:
+        files = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
+    return check_dos_files(args, files)
+
+
+def check_install(args, work):
+    need("cmake")
+    prefix = os.path.join(work, "prefix")
+    run("cmake", "--install", args.build, "--prefix", prefix, "--strip")
+    problems = check_host_tree(args, prefix, work)
+    dos = os.path.join(work, "dos")
+    run("cmake", "--install", args.build, "--prefix", dos, "--component", "dos")
+    problems += check_dos_files(args, {f: read(os.path.join(dos, f)) for f in tree(dos)})
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("action", choices=["deb", "lintian", "zip", "install"])
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--version", required=True)
+    ap.add_argument("--program", required=True, help="the build's temporax")
+    ap.add_argument("--com", required=True, help="the build's TEMPORAX.COM")
+    ap.add_argument("--static", action="store_true", help="temporax is linked statically")
+    args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
+    with tempfile.TemporaryDirectory(prefix="temporax-package-") as work:
+        try:
+            problems = {"deb": check_deb, "lintian": check_lintian, "zip": check_zip,
+                        "install": check_install}[args.action](args, work)
+        except Skip as e:
+            print(f"SKIPPED: {e}")
+            return SKIP
+        except subprocess.CalledProcessError as e:
+            problems = [f"{' '.join(e.cmd)} failed: {e.stdout.decode()}{e.stderr.decode()}"]
+    for p in problems:
+        print("FAIL " + p)
+    print(f"{args.action}: ok" if not problems else f"{len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
