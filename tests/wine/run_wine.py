@@ -30,6 +30,7 @@ Exit code 77 (a skip) when Wine or temporax.exe is missing.
 import argparse
 import concurrent.futures
 import os
+import re
 import select
 import shutil
 import signal
@@ -189,6 +190,68 @@ def check_case(case, folder):
     return problems
 
 
+# --- Sessions at the cmd.exe prompt, as the README shows them ---------------
+
+WINDOWS_PROMPT = "C:\\Work>"
+
+
+def windows_sessions(path):
+    """(line number, [(command, [lines shown])]) for each session at the
+    prompt C:\\Work> in the text, its lines indented by four spaces. After
+    "type NAME" the lines shown are the file, which the session writes first."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("utf-8" if path.endswith(".md") else "cp437").splitlines()
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith("    " + WINDOWS_PROMPT):
+            start = i
+            commands = []
+            while i < len(lines) and lines[i].startswith("    ") and lines[i].strip():
+                line = lines[i][4:]
+                if line.startswith(WINDOWS_PROMPT):
+                    commands.append((line[len(WINDOWS_PROMPT):], []))
+                else:
+                    commands[-1][1].append(line)
+                i += 1
+            yield start + 1, commands
+        else:
+            i += 1
+
+
+def prepare_session(commands, folder):
+    """Writes the session's files; returns its batch lines, each command
+    with what it shows (standard output and error, as the console would show
+    both) in Snn."""
+    os.makedirs(folder)
+    lines = [b"cd /d " + wine_path(folder)]
+    for n, (command, shown) in enumerate(commands):
+        m = re.fullmatch(r"type (\S+)", command, re.I)
+        if m:
+            with open(os.path.join(folder, m.group(1)), "wb") as f:
+                f.write(b"".join(line.encode("cp437") + b"\r\n" for line in shown))
+        text = command.encode("cp437")
+        if re.match(r"echo ", command, re.I):
+            # Redirected before the text, which would show the space before it.
+            lines.append(b">S%02d " % n + text)
+        elif any(os.path.exists(os.path.join(folder, command + ext)) for ext in (".bat", ".cmd")):
+            # CALLed, so that the batch file returns to the session.
+            lines.append(b"call " + text + b" >S%02d 2>&1" % n)
+        else:
+            lines.append(text + b" >S%02d 2>&1" % n)
+    return lines
+
+
+def check_session(commands, folder):
+    problems = []
+    for n, (command, shown) in enumerate(commands):
+        path = os.path.join(folder, "S%02d" % n)
+        got = open(path, "rb").read() if os.path.exists(path) else None
+        want = b"".join(line.encode("cp437") + b"\r\n" for line in shown)
+        if got != want:
+            problems.append(f"{command}: got {got!r}, want {want!r}")
+    return problems
+
+
 class Wine:
     """A Wine prefix of the run's own, with its wineserver kept running."""
 
@@ -305,6 +368,8 @@ def main():
     ap.add_argument("--work", required=True, help="a folder of the build for the prefix and the cases")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep", action="store_true", help="keep the cases' folders")
+    ap.add_argument("--sessions", action="append", default=[],
+                    help="a text whose C:\\Work> sessions are run (README.md, or TEMPORAX.TXT in code page 437)")
     ap.add_argument("paths", nargs="+", help="case files")
     args = ap.parse_args()
     wine = find_wine()
@@ -350,6 +415,14 @@ def main():
                 groups.setdefault(key, []).append(lines)
             runs.append((case, folder))
 
+    sessions = []
+    for path in args.sessions:
+        for line, commands in windows_sessions(path):
+            folder = os.path.join(cases_dir, "S%02d" % len(sessions))
+            lines = prepare_session(commands, folder)
+            groups.setdefault((table.DEFAULT_NOW, table.DEFAULT_TZ), []).append(lines)
+            sessions.append((f"{os.path.basename(path)}:{line}", commands, folder))
+
     w = Wine(wine, work)
     took_prefix = w.start()
     started = time.monotonic()
@@ -386,10 +459,19 @@ def main():
             print(f"FAIL {case.where()}")
             for p in problems:
                 print("    " + p)
+    failed_sessions = 0
+    for where, commands, folder in sessions:
+        problems = check_session(commands, folder)
+        if problems:
+            failed_sessions += 1
+            print(f"FAIL the session at {where}")
+            for p in problems:
+                print("    " + p)
     print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows")
+    print(f"{len(sessions) - failed_sessions} of {len(sessions)} sessions at the cmd.exe prompt showed what the text shows")
     if args.keep is False:
         shutil.rmtree(cases_dir, ignore_errors=True)
-    return 1 if failed or errors else 0
+    return 1 if failed or failed_sessions or errors else 0
 
 
 if __name__ == "__main__":
