@@ -39,8 +39,16 @@ void Append(TextView text) {
 }  // namespace
 
 UINT Win32CodePage() {
+    static UINT cached = 0;
+    if (cached != 0) return cached;
+    // A console set to a code page of more than one byte a character (chcp
+    // 65001) would give the DOS commands AAh and 9Ch other bytes: the
+    // system's OEM code page serves then, as it does without a console.
     UINT cp = GetConsoleOutputCP();
-    return cp != 0 ? cp : GetOEMCP();
+    CPINFO info;
+    if (cp == 0 || !GetCPInfo(cp, &info) || info.MaxCharSize != 1) cp = GetOEMCP();
+    cached = cp;
+    return cp;
 }
 
 std::wstring Win32Wide(const char* bytes, size_t size) {

@@ -1,7 +1,7 @@
 // What the emulated DOS memory asks of Windows: the process environment in the
 // console's code page, the program's path, and the session file, locked with
-// LockFileEx from its reading to the end of the run and saved through a
-// temporary file beside it.
+// LockFileEx from its reading to the end of the run and saved in place under
+// that lock.
 #include <string>
 #include <vector>
 
@@ -29,18 +29,6 @@ std::string LastErrorText(DWORD error) {
     LocalFree(text);
     if (out.empty()) out = "error " + std::to_string(error);
     return out;
-}
-
-bool SameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION x, y;
-    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
-           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-           x.nFileIndexLow == y.nFileIndexLow;
-}
-
-HANDLE OpenShared(const std::wstring& path, DWORD access) {
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -83,86 +71,66 @@ std::string HostSessionPath() {
 }
 
 SessionReadResult HostReadSessionFile(const std::string& path, std::string& text, std::string& why) {
-    std::wstring wide = Win32Wide(path);
+    // Opened, or made empty when missing (an empty file is a new session),
+    // for reading and for the save in place.
+    HANDLE h = CreateFileW(Win32Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesW(Win32Wide(path).c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            why = "the session file " + path + " is read-only; it is left as it is";
+        else if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES)
+            why = "the session file " + path + " is not a session file; it is left as it is";
+        else
+            why = "cannot read the session file " + path + ": " + LastErrorText(error);
+        return SessionReadResult::Failed;
+    }
+    LARGE_INTEGER size;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart > MaxSessionFileBytes) {
+        CloseHandle(h);
+        why = "the session file " + path + " is not a session file; it is left as it is";
+        return SessionReadResult::Failed;
+    }
+    // Runs on one DOS machine never overlap: the lock waits for a run that
+    // holds the session, and is held to the end of this one.
+    OVERLAPPED whole = {};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, 0, &whole)) {
+        DWORD error = GetLastError();
+        CloseHandle(h);
+        why = "cannot lock the session file " + path + ": " + LastErrorText(error);
+        return SessionReadResult::Failed;
+    }
+    text.clear();
+    char buffer[4096];
     for (;;) {
-        HANDLE h = OpenShared(wide, GENERIC_READ);
-        if (h == INVALID_HANDLE_VALUE) {
+        DWORD got = 0;
+        if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
             DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND) return SessionReadResult::Missing;
+            CloseHandle(h);
             why = "cannot read the session file " + path + ": " + LastErrorText(error);
             return SessionReadResult::Failed;
         }
-        LARGE_INTEGER size;
-        if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart > MaxSessionFileBytes) {
-            CloseHandle(h);
-            why = "the session file " + path + " is not a session file; it is left as it is";
-            return SessionReadResult::Failed;
-        }
-        // Runs on one DOS machine never overlap: the lock waits for a run that
-        // holds the session.
-        OVERLAPPED whole = {};
-        if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-            DWORD error = GetLastError();
-            CloseHandle(h);
-            why = "cannot lock the session file " + path + ": " + LastErrorText(error);
-            return SessionReadResult::Failed;
-        }
-        // The run that held the lock may have replaced the file meanwhile:
-        // then the lock is on a file that is gone, and the new one is read.
-        HANDLE now = OpenShared(wide, 0);
-        bool current = now != INVALID_HANDLE_VALUE && SameFile(h, now);
-        if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
-        if (!current) {
-            CloseHandle(h);
-            continue;
-        }
-        text.clear();
-        char buffer[4096];
-        for (;;) {
-            DWORD got = 0;
-            if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
-                DWORD error = GetLastError();
-                CloseHandle(h);
-                why = "cannot read the session file " + path + ": " + LastErrorText(error);
-                return SessionReadResult::Failed;
-            }
-            if (got == 0) break;
-            text.append(buffer, got);
-        }
-        // Held, and with it the lock, until the process ends.
-        Locked = h;
-        return SessionReadResult::Read;
+        if (got == 0) break;
+        text.append(buffer, got);
     }
+    Locked = h;
+    return text.empty() ? SessionReadResult::Missing : SessionReadResult::Read;
 }
 
+// Windows will not rename a file over one that is open, and the session is
+// open, locked, in this run and in every run that waits for it: the file is
+// written in place, under the lock, so that no run reads it half-written.
 bool HostWriteSessionFile(const std::string& path, const std::string& text, bool, std::string& why) {
-    std::wstring wide = Win32Wide(path);
-    std::wstring temp = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        why = LastErrorText(GetLastError());
-        return false;
+    if (Locked == INVALID_HANDLE_VALUE) {
+        std::string ignored;
+        if (HostReadSessionFile(path, ignored, why) == SessionReadResult::Failed) return false;
     }
-    bool ok = Win32WriteAll(h, text.data(), text.size()) && FlushFileBuffers(h);
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(h);
-    if (ok && !MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-        // A Windows that will not replace a file still open lets it go only
-        // now, at the very end of the run, for the one rename.
-        if (Locked != INVALID_HANDLE_VALUE) {
-            CloseHandle(Locked);
-            Locked = INVALID_HANDLE_VALUE;
-            if (MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                return true;
-            error = GetLastError();
-        }
-        ok = false;
-    }
-    if (!ok) {
-        why = LastErrorText(error);
-        DeleteFileW(temp.c_str());
-    }
+    LARGE_INTEGER start = {};
+    bool ok = SetFilePointerEx(Locked, start, nullptr, FILE_BEGIN) && Win32WriteAll(Locked, text.data(), text.size()) &&
+              SetEndOfFile(Locked) && FlushFileBuffers(Locked);
+    if (!ok) why = LastErrorText(GetLastError());
     return ok;
 }
 

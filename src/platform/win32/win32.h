@@ -8,8 +8,9 @@
 #include "base/text.h"
 
 // The code page of every byte the program reads and writes: the console's,
-// or the system's OEM code page without a console, so that a batch file
-// written for DOS passes and gets the same bytes as TEMPORAX.COM does.
+// or the system's OEM code page without a console (or with a console of a
+// code page of several bytes a character), so that a batch file written for
+// DOS passes and gets the same bytes as TEMPORAX.COM does.
 UINT Win32CodePage();
 // Bytes in that code page to UTF-16 and back.
 std::wstring Win32Wide(const char* bytes, size_t size);
