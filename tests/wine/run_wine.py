@@ -252,6 +252,47 @@ def check_session(commands, folder):
     return problems
 
 
+# --- Runs at once on one session file -----------------------------------------
+
+LOCK_RUNS = 8
+
+
+def check_session_lock(w, exe, folder):
+    """Runs that overlap on one session file each add a variable; each pauses
+    after its write, holding the session, until the runner closes its
+    standard input. Runs that did not wait for one another would each save
+    the file as they read it plus their own variable, and all but one
+    variable would be lost."""
+    os.makedirs(folder)
+    env = dict(w.env, TZ=table.DEFAULT_TZ, TEMPORAX_DOSMEM="session.dosmem")
+    first = subprocess.run([w.wine, exe, "F1", "VSTART"], env=env, cwd=folder, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=60)
+    if first.returncode != 0:
+        return [f"the first run ended with {first.returncode}: {first.stderr!r}"]
+    runs = [subprocess.Popen([w.wine, exe, "F1", f"VRUN{i}", "\u00a3"], env=env, cwd=folder, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for i in range(LOCK_RUNS)]
+    # Long enough for every run to reach the session; one holds it, the
+    # others wait for it.
+    time.sleep(3)
+    problems = []
+    for proc in runs:
+        proc.stdin.close()
+    for i, proc in enumerate(runs):
+        try:
+            code = proc.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            code = "none (killed)"
+        if code != 0:
+            problems.append(f"run {i} ended with {code}")
+    with open(os.path.join(folder, "session.dosmem"), "rb") as f:
+        session = session_file.parse(f.read())
+    for name in ["START"] + [f"RUN{i}" for i in range(LOCK_RUNS)]:
+        if session_file.lookup(session["entries"], name) is None:
+            problems.append(f"the session lost {name}")
+    return problems
+
+
 class Wine:
     """A Wine prefix of the run's own, with its wineserver kept running."""
 
@@ -446,6 +487,7 @@ def main():
                 f.write(b"\r\n".join([b"@echo off", b"set PATH=" + wine_path(bin_dir) + b";%PATH%"] + lines) + b"\r\n")
             w.run_interrupted(batch_path, tz, table.latin1(case.get("interrupt")),
                               os.path.join(folder, "CONSOLE"))
+        lock_problems = check_session_lock(w, os.path.join(bin_dir, "TEMPORAX.EXE"), os.path.join(cases_dir, "LOCK"))
     finally:
         w.stop()
     print(f"Wine: the prefix took {took_prefix:.1f} s; {len(batches)} batch files ran {len(runs)} cases"
@@ -469,9 +511,13 @@ def main():
                 print("    " + p)
     print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows")
     print(f"{len(sessions) - failed_sessions} of {len(sessions)} sessions at the cmd.exe prompt showed what the text shows")
+    for p in lock_problems:
+        print(f"FAIL {LOCK_RUNS} runs at once on one session file: {p}")
+    if not lock_problems:
+        print(f"{LOCK_RUNS} runs at once on one session file kept every variable")
     if args.keep is False:
         shutil.rmtree(cases_dir, ignore_errors=True)
-    return 1 if failed or failed_sessions or errors else 0
+    return 1 if failed or failed_sessions or lock_problems or errors else 0
 
 
 if __name__ == "__main__":
