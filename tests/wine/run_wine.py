@@ -105,8 +105,9 @@ def wants_session(case):
     return any(case.get(k) is not None for k in ("session", "sessionout", "envout"))
 
 
-def prepare_case(case, folder):
-    """Writes the case's folder and returns its batch lines."""
+def prepare_case(case, folder, program):
+    """Writes the case's folder and returns its batch lines; program is
+    TEMPORAX.EXE in the folder on PATH."""
     used = [k for k in HOST_ONLY_KEYS if k in case.values]
     if "argv" in case.values and "words" not in case.values:
         used.append("argv")
@@ -149,7 +150,9 @@ def prepare_case(case, folder):
         # A run to be broken reads the runner's pipe and shows its console
         # text to the runner, which waits for the prompt.
         streams = b" >OUT" if case.get("interrupt") is not None else b" <IN >OUT 2>CONSOLE"
-        lines.append(b"TEMPORAX" + (b" " + words if words else b"") + streams)
+        # By its full path, quoted as a path with spaces must be: Wine's
+        # cmd.exe now and then fails to find a program on PATH (9009).
+        lines.append(b'"' + wine_path(program) + b'"' + (b" " + words if words else b"") + streams)
     # The error level first: any later command would replace it.
     lines += [b">EXIT echo %ERRORLEVEL%", b"endlocal"]
     return lines
@@ -369,12 +372,13 @@ class Wine:
                 break
             seen += chunk
         # The program's own process: Wine shows it by the command line that
-        # started it ("TEMPORAX words"), in a process of this prefix.
+        # started it ("TEMPORAX words", or its quoted path), in a process of
+        # this prefix.
         prefix = b"WINEPREFIX=" + self.env["WINEPREFIX"].encode()
         for pid in (int(p) for p in os.listdir("/proc") if p.isdigit()):
             try:
                 with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    first = f.read().replace(b"\0", b" ").split(b" ")[0].upper()
+                    first = f.read().replace(b"\0", b" ").split(b" ")[0].strip(b'"').upper()
                 with open(f"/proc/{pid}/environ", "rb") as f:
                     ours = prefix in f.read().split(b"\0")
             except OSError:
@@ -443,7 +447,7 @@ def main():
                 continue
             folder = os.path.join(cases_dir, "T%04d" % (len(runs) + 1))
             try:
-                lines = prepare_case(case, folder)
+                lines = prepare_case(case, folder, os.path.join(bin_dir, "TEMPORAX.EXE"))
             except TableError as e:
                 errors += 1
                 print(f"ERROR {case.where()}: {e}; mark the case windows = \"reason\"")
