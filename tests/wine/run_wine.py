@@ -407,6 +407,35 @@ class Wine:
                        stderr=subprocess.DEVNULL)
 
 
+def not_run(folder):
+    """Whether cmd.exe failed to run the case at all: no error level, or
+    9009, cmd.exe's own code for a command it cannot find."""
+    path = os.path.join(folder, "EXIT")
+    if not os.path.exists(path):
+        return True
+    with open(path, "rb") as f:
+        return f.read().strip() == b"9009"
+
+
+def run_groups(w, groups, bin_dir, stem, jobs):
+    """One batch file per (Now, zone) group, run by a few Wine launches at
+    once; returns how many ran."""
+    batches = []
+    for n, ((now, tz), case_lines) in enumerate(sorted(groups.items())):
+        batch = [b"@echo off", b"set PATH=" + wine_path(bin_dir) + b";%PATH%", b"set TEMPORAX_DOSMEM="]
+        for lines in case_lines:
+            batch += lines
+        batch_path = "%s%04d.BAT" % (stem, n)
+        with open(batch_path, "wb") as f:
+            f.write(b"\r\n".join(batch) + b"\r\n")
+        batches.append((batch_path, now, tz, 60 + 5 * len(case_lines)))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        for proc in pool.map(lambda b: w.run_batch(*b), batches):
+            if not isinstance(proc.returncode, int):
+                print(f"cmd.exe did not finish: {proc.returncode}")
+    return len(batches)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", required=True, help="temporax.exe")
@@ -469,22 +498,10 @@ def main():
             sessions.append((f"{os.path.basename(path)}:{line}", commands, folder))
 
     w = Wine(wine, work)
-    took_prefix = w.start()
-    started = time.monotonic()
     try:
-        batches = []
-        for n, ((now, tz), case_lines) in enumerate(sorted(groups.items())):
-            batch = [b"@echo off", b"set PATH=" + wine_path(bin_dir) + b";%PATH%", b"set TEMPORAX_DOSMEM="]
-            for lines in case_lines:
-                batch += lines
-            batch_path = os.path.join(cases_dir, "RUN%04d.BAT" % n)
-            with open(batch_path, "wb") as f:
-                f.write(b"\r\n".join(batch) + b"\r\n")
-            batches.append((batch_path, now, tz, 60 + 5 * len(case_lines)))
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            for proc in pool.map(lambda b: w.run_batch(*b), batches):
-                if not isinstance(proc.returncode, int):
-                    print(f"cmd.exe did not finish: {proc.returncode}")
+        took_prefix = w.start()
+        started = time.monotonic()
+        batches = run_groups(w, groups, bin_dir, os.path.join(cases_dir, "RUN"), args.jobs)
         for n, (case, folder, (now, tz), lines) in enumerate(interrupted):
             batch_path = os.path.join(cases_dir, "BREAK%04d.BAT" % n)
             with open(batch_path, "wb") as f:
@@ -492,10 +509,24 @@ def main():
             w.run_interrupted(batch_path, tz, table.latin1(case.get("interrupt")),
                               os.path.join(folder, "CONSOLE"))
         lock_problems = check_session_lock(w, os.path.join(bin_dir, "TEMPORAX.EXE"), os.path.join(cases_dir, "LOCK"))
+        print(f"Wine: the prefix took {took_prefix:.1f} s; {batches} batch files ran {len(runs)} cases"
+              f" in {time.monotonic() - started:.1f} s")
+        # Wine's cmd.exe now and then skips a line of a long batch file (no
+        # error level recorded) or fails to start a program (9009, which no
+        # run of the program gives): such a case runs once more, and is told.
+        again = {}
+        for k, (case, folder) in enumerate(runs):
+            if case.get("interrupt") is None and not_run(folder):
+                folder = os.path.join(cases_dir, "R%04d" % (k + 1))
+                lines = prepare_case(case, folder, os.path.join(bin_dir, "TEMPORAX.EXE"))
+                key = (case.get("now", table.DEFAULT_NOW), case.get("tz", table.DEFAULT_TZ))
+                again.setdefault(key, []).append(lines)
+                print(f"again {case.where()}: cmd.exe did not run it")
+                runs[k] = (case, folder)
+        if again:
+            run_groups(w, again, bin_dir, os.path.join(cases_dir, "AGAIN"), args.jobs)
     finally:
         w.stop()
-    print(f"Wine: the prefix took {took_prefix:.1f} s; {len(batches)} batch files ran {len(runs)} cases"
-          f" in {time.monotonic() - started:.1f} s")
 
     failed = 0
     for case, folder in runs:
@@ -519,7 +550,8 @@ def main():
         print(f"FAIL {LOCK_RUNS} runs at once on one session file: {p}")
     if not lock_problems:
         print(f"{LOCK_RUNS} runs at once on one session file kept every variable")
-    if args.keep is False:
+    # Kept when anything failed, for a look at what the runs left.
+    if not args.keep and not (failed or failed_sessions or lock_problems):
         shutil.rmtree(cases_dir, ignore_errors=True)
     return 1 if failed or failed_sessions or lock_problems or errors else 0
 
