@@ -25,6 +25,7 @@
 #include "calendar/week_dates.h"
 #include "fake_platform.h"
 #include "moment/moment.h"
+#include "moment/summer_rule.h"
 #include "text/format.h"
 
 namespace {
@@ -242,7 +243,7 @@ void BM_FormatMoment(benchmark::State& state) {
         WorkMoment.Month = static_cast<uint8_t>(in.Dates[k].Month);
         WorkMoment.Day = static_cast<uint8_t>(in.Dates[k].Day);
         WorkMoment.Seconds = in.Seconds[k];
-        FormatText t = FormatMoment();
+        FormatText t = FormatMoment(WorkMoment, Settings, SummerOn);
         benchmark::DoNotOptimize(t);
     }
 }

@@ -27,7 +27,7 @@
 #include "interp/output_commands.h"
 #include "interp/program.h"
 #include "moment/file_stamp.h"
-#include "moment/summer.h"
+#include "moment/summer_rule.h"
 #include "text/random.h"
 #include "moment/moment.h"
 #include "text/format.h"
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (w.DayAdjust == 0 && w.Seconds >= 0 && w.Seconds < 86400 && w.Month >= 1 && w.Month <= 12 && w.Day >= 1 &&
         w.Day <= 31) {
         try {
-            FormatText t = FormatMoment();
+            FormatText t = FormatMoment(WorkMoment, Settings, SummerOn);
             if (t.Size() > FormatLength) Fail("formatted moment too long", t.Size());
         } catch (const FakeHalt&) {
             // Out<0, 201 or 215: a defined stop of the form.

@@ -16,7 +16,7 @@
 #include "calendar/day_numbers.h"
 #include "fake_platform.h"
 #include "moment/moment.h"
-#include "moment/summer.h"
+#include "moment/summer_rule.h"
 #include "text/random.h"
 #include "text/format.h"
 #include "text/getdt.h"
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Settings = SettingsRecord{};
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
+    RandomSeeded = false;
     SummerOn = 0;
-    NumWidth = 10;
     Fake().Con.clear();
     Fake().Out.clear();
     static const uint16_t Bases[] = {10, 16, 36};
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.size() > 255) text.resize(255);
 
     try {
-        GetDT(TextView(text.data(), static_cast<uint8_t>(text.size())));
+        GetDT(TextView(text.data(), static_cast<uint8_t>(text.size())), WorkMoment, Settings);
         Normalize(WorkMoment);
     } catch (const FakeHalt& h) {
         ExpectStop(h, false);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The read moment in the same form (random forms draw from the fixed seed).
     try {
-        FormatText t = FormatMoment();
+        FormatText t = FormatMoment(WorkMoment, Settings, SummerOn);
         if (t.Size() > FormatLength) Fail("formatted moment too long", t.Size());
     } catch (const FakeHalt& h) {
         ExpectStop(h, true);

@@ -1,9 +1,6 @@
 #include "base/messages.h"
 
-#include "base/settings.h"
 #include "platform/dos_services.h"
-
-constinit SettingsRecord Settings;
 
 void ConMessage(TextView text) {
     Text<255> line(MessagePrefix);

@@ -7,28 +7,22 @@
 #include <type_traits>
 
 // Copies n characters forward: also right when dst lies before src in the same
-// text. One bound for the whole loop, so the compiler may copy in wide steps.
+// text. At run time it is the memory move of the platform (the C library's on
+// the host, platform/dos's own loop in a .COM), which a compiler emits calls
+// to anyway; in constants a plain loop.
 constexpr void CopyChars(char* dst, const char* src, unsigned n) {
-#if __STDC_HOSTED__
-    // The C library's move is quicker on the short texts of every line.
-    if (!std::is_constant_evaluated()) {
-        __builtin_memmove(dst, src, n);
+    if (std::is_constant_evaluated()) {
+        for (unsigned i = 0; i < n; ++i) dst[i] = src[i];
         return;
     }
-#endif
-    for (unsigned i = 0; i < n; ++i) dst[i] = src[i];
+    __builtin_memmove(dst, src, n);
 }
 
-// The first c among the n characters at p, or nullptr. The host's C library
-// scans many bytes a step; the freestanding build has no library to call.
+// The first c among the n characters at p, or nullptr: the platform's memory
+// search, as CopyChars is its move (the host's C library scans many bytes a
+// step).
 inline const char* FindChar(const char* p, unsigned n, char c) {
-#if __STDC_HOSTED__
     return static_cast<const char*>(__builtin_memchr(p, c, n));
-#else
-    for (; n > 0; --n, ++p)
-        if (*p == c) return p;
-    return nullptr;
-#endif
 }
 
 // A borrowed stretch of characters: what operations take, so that one function
@@ -99,12 +93,12 @@ public:
     }
     // The one cut rule: what does not fit is dropped.
     constexpr void Append(TextView v) {
-#if !__STDC_HOSTED__
+        // One copy of the cut serves every text: in the 64 KiB of a .COM
+        // the call is worth more than the few instructions it costs.
         if (!std::is_constant_evaluated()) {
             len_ = AppendChars(buf_, len_, Cap, v.data, v.size);
             return;
         }
-#endif
         // Told to the optimiser, which otherwise warns of copies past the end.
         if (len_ > Cap) __builtin_unreachable();
         unsigned room = Cap - len_;

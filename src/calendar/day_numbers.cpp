@@ -3,14 +3,6 @@
 #include "base/checked.h"
 #include "base/run_error.h"
 
-uint16_t DaysToMonth[15];
-
-void CalendarInit() {
-    DaysToMonth[3] = 0;
-    for (uint8_t m = 3; m <= 13; ++m)
-        DaysToMonth[m + 1] = static_cast<uint16_t>(DaysToMonth[m] + MonthLen[m]);
-}
-
 int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day) {
     int32_t y = year;
     uint16_t m = month;

@@ -9,28 +9,67 @@
 
 #include <cstdint>
 
-constexpr int32_t DaysPer400Years = 146097;
-constexpr int32_t DaysPer100Years = 36524;
-constexpr int32_t DaysPer4Years = 1461;
 constexpr int32_t DaysPerYear = 365;
-// Days from 1 March -32000 to 1858-11-17: 80 * 146097 + 678881.
-constexpr int32_t DaysFromEpochYear = 12366641;
-constexpr int32_t YearOffset = 32000;
-constexpr int32_t MjdOf19700101 = 40587;
-// The span MJDToYMD converts: 1 March -32000 to 31 December 32767.
-constexpr int32_t FirstDayNumber = -12366641;
-constexpr int32_t LastDayNumber = 11289324;
-constexpr int32_t JulianDayOffset = 2400001;
+constexpr int32_t DaysPer4Years = 4 * DaysPerYear + 1;
+constexpr int32_t DaysPer100Years = 25 * DaysPer4Years - 1;
+constexpr int32_t DaysPer400Years = 4 * DaysPer100Years + 1;
+static_assert(DaysPer400Years == 146097 && DaysPer100Years == 36524 && DaysPer4Years == 1461);
 
 // Month lengths of a common year, index 1..12; index 0 (the December before) and
 // 13 (the January after) let neighbours be looked up without wrapping.
-constexpr uint8_t MonthLen[14] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31};
+constexpr uint8_t MonthLen[14] = {
+    31,  // 0: December before
+    31,  // 1: January
+    28,  // 2: February
+    31,  // 3: March
+    30,  // 4: April
+    31,  // 5: May
+    30,  // 6: June
+    31,  // 7: July
+    31,  // 8: August
+    30,  // 9: September
+    31,  // 10: October
+    30,  // 11: November
+    31,  // 12: December
+    31,  // 13: January after
+};
 
 // Days from 1 March to the first of month m of the counting year, m = 3..14
-// (13, 14: January, February of the next calendar year). Filled by CalendarInit.
-extern uint16_t DaysToMonth[15];
+// (13, 14: January, February of the next calendar year); 0..2 are unused.
+struct DaysToMonthTable {
+    uint16_t Days[15];
+    constexpr DaysToMonthTable() : Days() {
+        for (int m = 3; m < 14; ++m) Days[m + 1] = static_cast<uint16_t>(Days[m] + MonthLen[m]);
+    }
+    constexpr uint16_t operator[](unsigned m) const { return Days[m]; }
+};
+inline constexpr DaysToMonthTable DaysToMonth{};
+static_assert(DaysToMonth[3] == 0 && DaysToMonth[4] == 31 && DaysToMonth[13] == 306 && DaysToMonth[14] == 337);
 
-void CalendarInit();
+// The days of the first u counting years (each from 1 March): the leap day
+// ends every fourth, but not the hundredth unless it is the four-hundredth.
+constexpr int32_t DaysOfCountingYears(int32_t u) { return u * DaysPerYear + u / 4 - u / 100 + u / 400; }
+static_assert(DaysOfCountingYears(400) == DaysPer400Years && DaysOfCountingYears(100) == DaysPer100Years);
+
+// The conversions count years from 1 March -32000, whole 400-year cycles
+// before 1 March of year 0, so that the cycles line up with the calendar's.
+constexpr int32_t YearOffset = 32000;
+static_assert(YearOffset % 400 == 0);
+// Days from 1 March -32000 to 1858-11-17, day 0: the years up to 1 March
+// 1858, then 1 March to 17 November.
+constexpr int32_t DaysFromEpochYear = DaysOfCountingYears(YearOffset + 1858) + DaysToMonth[11] + 17 - 1;
+static_assert(DaysFromEpochYear == 80 * DaysPer400Years + 678881 && DaysFromEpochYear == 12366641);
+
+// The span MJDToYMD converts: 1 March -32000 to 31 December 32767.
+constexpr int32_t FirstDayNumber = -DaysFromEpochYear;
+constexpr int32_t LastDayNumber = FirstDayNumber + DaysOfCountingYears(YearOffset + 32767) + DaysToMonth[12] + 31 - 1;
+static_assert(FirstDayNumber == -12366641 && LastDayNumber == 11289324);
+
+// Day numbers of two other epochs: 1970-01-01 (Unix time), and the offset of
+// the Julian Day Number (the integer Julian Date at a day's noon).
+constexpr int32_t MjdOf19700101 = FirstDayNumber + DaysOfCountingYears(YearOffset + 1969) + DaysToMonth[13];
+static_assert(MjdOf19700101 == 40587);
+constexpr int32_t JulianDayOffset = 2400001;
 
 // Takes the fields as they stand: month 0 is December before, 13 and 14 are the
 // next January and February, day 0 is the last day of the month before, and a

@@ -18,9 +18,9 @@ void ISOWeekOf(int16_t year, uint8_t month, uint8_t day, int16_t& isoYear, int8_
     weekday = CheckedRange<uint8_t>(n % 7 + 1, "ISOWeekOf");
     isoYear = year;
     if (month == 1 && week >= 52)
-        isoYear = CheckedAdd16(year, -1, "ISOWeekOf");
+        isoYear = CheckedAddInt16(year, -1, "ISOWeekOf");
     else if (month == 12 && week == 1)
-        isoYear = CheckedAdd16(year, 1, "ISOWeekOf");
+        isoYear = CheckedAddInt16(year, 1, "ISOWeekOf");
 }
 
 uint8_t FirstThursday(int16_t year) {
@@ -38,7 +38,7 @@ namespace {
 
 int16_t TaxYearOf(int16_t year, uint8_t month, uint8_t day, const char* where) {
     bool beforeApril6 = static_cast<int32_t>(month) * 32 + day < TaxYearStartKey;
-    return beforeApril6 ? CheckedAdd16(year, -1, where) : year;
+    return beforeApril6 ? CheckedAddInt16(year, -1, where) : year;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void TaxMonthOf(int16_t year, uint8_t month, uint8_t day, int16_t& taxYear, int8
     if (day < 6) --m;
     if (m < 4) {
         m += 12;
-        taxYear = CheckedAdd16(taxYear, -1, "TaxMonthOf");
+        taxYear = CheckedAddInt16(taxYear, -1, "TaxMonthOf");
     }
     taxMonth = CheckedRange<int8_t>(m - 3, "TaxMonthOf");
     int32_t t = static_cast<int32_t>(day) - 5;
@@ -79,7 +79,7 @@ int32_t TaxMonthToMJD(int16_t taxYear, uint8_t taxMonth, uint8_t day) {
     int16_t y = taxYear;
     if (m > 12) {
         m = static_cast<uint8_t>(m - 12);
-        y = CheckedAdd16(y, 1, "TaxMonthToMJD");
+        y = CheckedAddInt16(y, 1, "TaxMonthToMJD");
     }
     int32_t d = day;
     if (day < 6) {
@@ -89,7 +89,7 @@ int32_t TaxMonthToMJD(int16_t taxYear, uint8_t taxMonth, uint8_t day) {
         if (m == 2 && IsGregorianLeap(y)) ++d;
         if (m == 0) {
             m = 12;
-            y = CheckedAdd16(y, -1, "TaxMonthToMJD");
+            y = CheckedAddInt16(y, -1, "TaxMonthToMJD");
         }
     }
     return YMDToMJD(y, m, 6) + d - 1;

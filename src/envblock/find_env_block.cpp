@@ -2,10 +2,10 @@
 
 #include "base/checked.h"
 #include "base/run_error.h"
-#include "envblock/mcb.h"
 #include "envblock/memory.h"
 #include "envblock/psp_chain.h"
 #include "platform/dos_services.h"
+#include "platform/dos_structures.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ EnvBlock FindEnvBlock(int16_t level) {
     if (env == 0 || (v >= FirstUnreliableVersion && v <= LastUnreliableVersion)) {
         // The first segment after the PSP's own block and its header.
         uint16_t ownParagraphs = PeekWord(static_cast<uint16_t>(psp - 1), McbParagraphs);
-        env = CheckedAddU16(CheckedAddU16(psp, ownParagraphs, "FindEnvBlock"), 1, "FindEnvBlock");
+        env = CheckedAddUint16(CheckedAddUint16(psp, ownParagraphs, "FindEnvBlock"), 1, "FindEnvBlock");
     }
     block.Segment = env;
     uint16_t header = static_cast<uint16_t>(env - 1);

@@ -1,8 +1,8 @@
 #include "envblock/psp_chain.h"
 
 #include "envblock/memory.h"
-#include "envblock/psp.h"
 #include "platform/dos_services.h"
+#include "platform/dos_structures.h"
 
 uint16_t ParentOf(uint16_t psp) { return PeekWord(psp, PspParent); }
 

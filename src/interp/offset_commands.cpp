@@ -32,11 +32,11 @@ void GoBackMonths(TextView arg, bool clamp, const char* where) {
     int32_t t = CheckedSub(m.Month, NumArg(arg), where);
     while (t < 1) {
         t += 12;
-        m.Year = CheckedAdd16(m.Year, -1, where);
+        m.Year = CheckedAddInt16(m.Year, -1, where);
     }
     while (t > 12) {
         t -= 12;
-        m.Year = CheckedAdd16(m.Year, 1, where);
+        m.Year = CheckedAddInt16(m.Year, 1, where);
     }
     if (clamp) {
         uint8_t last = MonthDays[t - 1];  // t in [1, 12]
@@ -89,7 +89,7 @@ void CmdYearsClamped(TextView arg) { GoBackYears(arg, true, "CmdYearsClamped"); 
 
 void CmdYears(TextView arg) { GoBackYears(arg, false, "CmdYears"); }
 
-void CmdTruncate(TextView arg) { Truncate(CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")); }
+void CmdTruncate(TextView arg) { Truncate(WorkMoment, CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")); }
 
 void CmdSave(TextView) {
     SavedMoment.SavedYear = WorkMoment.Year;

@@ -10,6 +10,8 @@
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
+#include "moment/moment.h"
+#include "moment/summer_rule.h"
 #include "platform/dos_services.h"
 #include "text/format.h"
 
@@ -17,16 +19,15 @@ bool QuoteOpen = false;
 
 namespace {
 
-// What fits of v after the first n characters of line, below cap.
+// What fits of v after the first n characters of line, below cap. The pieces
+// of a line are a few characters each: copied one by one, they cost less than
+// a call to a copy.
 inline void PutPiece(char* line, uint8_t& n, uint8_t cap, TextView v) {
-#if __STDC_HOSTED__
-    // The pieces of a line are a few characters each: copied one by one,
-    // they cost less than a call to the C library's copy.
     for (uint8_t i = 0; i < v.size && n < cap; ++i) line[n++] = v.data[i];
-#else
-    n = AppendChars(line, n, cap, v.data, v.size);
-#endif
 }
+
+// The working moment in the run's form.
+FormatText MomentText() { return FormatMoment(WorkMoment, Settings, SummerOn); }
 
 void WriteAssignment(TextView set, TextView name) {
     // Cut to 255 characters as a stored text would be, with the moment
@@ -37,7 +38,7 @@ void WriteAssignment(TextView set, TextView name) {
     PutPiece(line, n, Cap, set);
     PutPiece(line, n, Cap, name);
     if (n < Cap) line[n++] = '=';
-    unsigned withMoment = n + FormatMomentAt(line + n);
+    unsigned withMoment = n + FormatMomentAt(line + n, WorkMoment, Settings, SummerOn);
     n = static_cast<uint8_t>(withMoment < Cap ? withMoment : Cap);
     PutPiece(line, n, Cap, LineEnd());
     StdOutWrite(TextView(line, n));
@@ -47,7 +48,7 @@ void WriteAssignment(TextView set, TextView name) {
 uint16_t AncestorLevel(const char* where) { return CheckedRange<uint16_t>(Settings.EnvLevel, where); }
 
 void WriteToEnvironment(TextView name, bool alwaysReport) {
-    FormatText moment = FormatMoment();
+    FormatText moment = MomentText();
     uint16_t level = AncestorLevel("CmdEnvWrite");
     Text<255> value(moment);
     EnvStatus status = EnvAccess(level, true, name, value);
@@ -71,7 +72,7 @@ void CmdPrefixLine(TextView arg) {
             break;
         }
     }
-    line.Append(FormatMoment());
+    line.Append(MomentText());
     if (QuoteOpen) line.Append('"');
     QuoteOpen = false;
     line.Append(LineEnd());

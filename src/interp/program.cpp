@@ -21,17 +21,13 @@ namespace {
 constexpr TextView BannerFirst{"TEMPORAX 16-bit  https://temporax.example/  >= 2006-04-29; see TEMPORAX.TXT."};
 constexpr TextView BannerSecond{" To set Now, or offset Now, in chosen form to the Environment."};
 
-// One read buffer per nesting level, so that an inner file does not disturb
-// the outer file's buffered bytes. A named file is read in large pieces where
-// memory allows; standard input always in 512 bytes, so that what the pause
-// command and a child run see of it stays the same on every build.
-#if __STDC_HOSTED__
-constexpr uint16_t ReadBufferSize = 16384;
-#else
-constexpr uint16_t ReadBufferSize = 512;
-#endif
+// One read buffer per nesting level, the platform's, so that an inner file
+// does not disturb the outer file's buffered bytes. A named file is read in
+// pieces as large as the buffer; standard input always in 512 bytes, so that
+// what the pause command and a child run see of it stays the same on every
+// build.
 constexpr uint16_t StdInReadSize = 512;
-char ReadBuffers[MaxCommandFileDepth][ReadBufferSize];
+static_assert(MaxCommandFileDepth <= CommandFileLevels);
 uint8_t CommandFileDepth = 0;
 
 // A buffered reader of one command file's lines. The bytes from Pos to Filled
@@ -95,18 +91,13 @@ struct LineReader {
 
 // The first space from p on, or end.
 const char* WordEnd(const char* p, const char* end) {
-#if __STDC_HOSTED__
-    // Most words end within a few characters; the C library's search pays
+    // Most words end within a few characters; the platform's search pays
     // only for a longer one.
     const char* near = end - p > 6 ? p + 6 : end;
     while (p < near && *p != ' ') ++p;
     if (p < near || p == end) return p;
     p = FindChar(p, static_cast<uint8_t>(end - p), ' ');
     return p != nullptr ? p : end;
-#else
-    while (p < end && *p != ' ') ++p;
-    return p;
-#endif
 }
 
 }  // namespace
@@ -144,11 +135,9 @@ void DoCommand(TextView word) {
     if (word.size > 1 && (word[0] == '-' || word[0] == '/')) word = word.Sub(1);
     char command = UpperAscii(word[0]);
     if (!Dispatch(command, word.Sub(1))) return;
-#if __STDC_HOSTED__
-    // The test inline costs less than the call (a .COM keeps the bytes).
-    if (!PlainlyNormal(WorkMoment))
-#endif
-        Normalize(WorkMoment);
+    // Most words leave the moment plainly normal: the test inline costs less
+    // than the call.
+    if (!PlainlyNormal(WorkMoment)) Normalize(WorkMoment);
     if (Settings.Trace) WriteTraceLine();
 }
 
@@ -160,7 +149,8 @@ void RunCommandFile(TextView name) {
         if (opened.Error != 0) RunError(static_cast<uint8_t>(opened.Error), "RunCommandFile");
         file = opened.File;
     }
-    LineReader reader{file, ReadBuffers[CommandFileDepth], name.Empty() ? StdInReadSize : ReadBufferSize};
+    ReadBuffer buffer = CommandFileBuffer(CommandFileDepth);
+    LineReader reader{file, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
     // The depth comes back down however the file's words end.
     struct DepthGuard {
         DepthGuard() { ++CommandFileDepth; }
@@ -188,7 +178,6 @@ void RunCommandFile(TextView name) {
 }
 
 void ProgramMain() {
-    CalendarInit();
     uint16_t error = OpenCon();
     if (error != 0) RunError(static_cast<uint8_t>(error), "OpenCon");
     uint8_t count = ParamCount();

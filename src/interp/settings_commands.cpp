@@ -9,8 +9,8 @@
 
 namespace {
 
-// Odd numbers, negative ones included, switch on.
-bool LowestBit(int32_t n) { return (static_cast<uint32_t>(n) & 1u) != 0; }
+// Odd numbers, negative ones included, switch on; even ones off.
+bool IsOdd(int32_t n) { return (static_cast<uint32_t>(n) & 1u) != 0; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void CmdRandomRange(TextView arg) {
     Settings.RandomRange = CheckedRange<uint16_t>(NumArg(arg), "RandomRange");
 }
 
-void CmdSummerVariant(TextView arg) { Settings.SummerVariant = LowestBit(NumArg(arg)); }
+void CmdSummerVariant(TextView arg) { Settings.SummerVariant = IsOdd(NumArg(arg)); }
 
 void CmdCopyFrom(TextView arg) { Settings.CopyFrom = CheckedRange<uint8_t>(NumArg(arg), "CopyFrom"); }
 
@@ -46,4 +46,4 @@ void CmdSepTime(TextView arg) { SepArg(arg, Settings.SepTime); }
 
 void CmdCopyLen(TextView arg) { Settings.CopyLen = CheckedRange<uint8_t>(NumArg(arg), "CopyLen"); }
 
-void CmdTrace(TextView arg) { Settings.Trace = LowestBit(NumArg(arg)); }
+void CmdTrace(TextView arg) { Settings.Trace = IsOdd(NumArg(arg)); }

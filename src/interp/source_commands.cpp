@@ -6,6 +6,7 @@
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "moment/file_stamp.h"
+#include "moment/moment.h"
 #include "moment/rtc.h"
 #include "moment/summer_rule.h"
 #include "text/getdt.h"
@@ -16,10 +17,10 @@ void CmdRtc(TextView) { ReadRTC(); }
 
 void CmdFileStamp(TextView arg) { FileStamp(arg); }
 
-void CmdReadText(TextView arg) { GetDT(arg); }
+void CmdReadText(TextView arg) { GetDT(arg, WorkMoment, Settings); }
 
 void CmdReadVar(TextView arg) {
     Text<255> value;
     GetEnvVar(arg, value);
-    GetDT(value);
+    GetDT(value, WorkMoment, Settings);
 }

@@ -3,7 +3,6 @@
 #include "base/checked.h"
 #include "calendar/day_numbers.h"
 #include "platform/dos_services.h"
-#include "text/random.h"
 
 Moment WorkMoment;
 SavedMomentRecord SavedMoment;
@@ -51,7 +50,6 @@ void Normalize(Moment& m) {
 }
 
 void LoadNow() {
-    SeedFromClock();
     DosDate date = GetDosDate();
     DosTime time;
     uint8_t weekday;

@@ -43,7 +43,7 @@ inline bool PlainlyNormal(const Moment& m) {
            m.Day - 1u < 28u && m.Month - 1u < 12u && m.Year > -YearOffset;
 }
 
-// Seeds the random generator, then loads the moment from the DOS clock: date,
-// then time and date again until the weekday agrees, so that time and date come
-// from the same day.
+// Loads the moment from the DOS clock: date, then time and date again until
+// the weekday agrees, so that time and date come from the same day. The random
+// generator seeds itself at its first draw.
 void LoadNow();

@@ -5,7 +5,8 @@
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
 #include "moment/moment.h"
-#include "moment/summer.h"
+
+uint8_t SummerOn = 0;
 
 uint16_t SummerKey(const Moment& m) {
     return static_cast<uint16_t>((m.Month * 32 + m.Day) * 24 + m.Seconds / 3600);

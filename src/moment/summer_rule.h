@@ -14,6 +14,11 @@
 
 struct Moment;
 
+// Whether summer time is on: the result of the last summer-time test of the
+// run, 0 or 1, and 0 until one is made. The textual output form picks its
+// zone name by it. One instance for the run.
+extern uint8_t SummerOn;
+
 // The hour key of a normalised moment; it fits 16 bits.
 uint16_t SummerKey(const Moment& m);
 

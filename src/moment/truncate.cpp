@@ -32,23 +32,22 @@ static_assert(static_cast<uint8_t>(WeekendShift[0][0]) == 0xFF && static_cast<ui
               static_cast<uint8_t>(WeekendShift[0][2]) == 0x02 && static_cast<uint8_t>(WeekendShift[1][0]) == 0xFE &&
               static_cast<uint8_t>(WeekendShift[1][1]) == 0x01 && static_cast<uint8_t>(WeekendShift[1][2]) == 0x01);
 
-void MoveOffWeekend(uint8_t level) {
+void MoveOffWeekend(Moment& m, uint8_t level) {
     int16_t isoYear;
     int8_t week;
     uint8_t weekday;
-    ISOWeekOf(WorkMoment.Year, WorkMoment.Month, WorkMoment.Day, isoYear, week, weekday);
+    ISOWeekOf(m.Year, m.Month, m.Day, isoYear, week, weekday);
     // Weekdays 1..5 stay; the date fields and the time of day are never touched.
-    if (weekday >= 6) WorkMoment.DayAdjust = WeekendShift[weekday - 6][level - LevelWeekendFirst];
+    if (weekday >= 6) m.DayAdjust = WeekendShift[weekday - 6][level - LevelWeekendFirst];
 }
 
 }  // namespace
 
-void Truncate(uint8_t level) {
-    Moment& m = WorkMoment;
+void Truncate(Moment& m, uint8_t level) {
     // The plain cuts, which every reading of a text starts with, need no step.
     if (level <= 6) goto Cut;
     if (level >= LevelWeekendFirst && level <= LevelWeekendLast) {
-        MoveOffWeekend(level);
+        MoveOffWeekend(m, level);
         return;
     }
     if (level == LevelQuarter) {

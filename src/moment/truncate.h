@@ -17,8 +17,10 @@ constexpr int8_t WeekendShift[2][3] = {
     {-2, +1, +1},  // Sunday:   Friday, Monday, Monday
 };
 
-// Cuts WorkMoment by the level. Levels 7, 8, 11, 12 and 15..17 assign
+struct Moment;
+
+// Cuts the moment by the level. Levels 7, 8, 11, 12 and 15..17 assign
 // DayAdjust (0 between words, so the effect is that of adding).
 // Stops: 215 at level 14 on a month of 0; the limits of ISOWeekOf (7, 8,
 // 15..17), TaxWeekOf (11) and TaxMonthOf (12).
-void Truncate(uint8_t level);
+void Truncate(Moment& m, uint8_t level);

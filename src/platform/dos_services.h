@@ -76,6 +76,17 @@ struct ReadResult {
 // Raw bytes, also from standard input: lines are split by the program.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
 
+// The buffer that a command file at nesting depth `depth` (0 to
+// CommandFileLevels - 1) is read into, and its size: as large as the
+// platform's memory allows, and never below 512 bytes (a .COM has 64 KiB for
+// everything, and keeps to 512).
+constexpr uint8_t CommandFileLevels = 8;
+struct ReadBuffer {
+    char* Data;
+    uint16_t Size;
+};
+ReadBuffer CommandFileBuffer(uint8_t depth);
+
 // The packed FAT date (high word) and time (low word) of an open file.
 struct StampResult {
     uint32_t Stamp;
@@ -158,6 +169,13 @@ EntryRun MemFindEntry(uint16_t segment, uint16_t offset, uint16_t limit, TextVie
 void MemMoveDown(uint16_t segment, uint16_t to, uint16_t from, uint16_t count);
 // Writes the bytes of the text, zero bytes included, from the offset on.
 void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
+
+// --- Memory within the program ------------------------------------------------
+
+// Each platform also supplies the C library's memcpy, memmove, memset, memcmp
+// and memchr, which the compiler emits calls to and the core's CopyChars and
+// FindChar ask for by name: the C library's own on the host and on Windows,
+// platform/dos/compiler_support.cpp's loops in the .COM.
 
 // --- The end ---------------------------------------------------------------
 

@@ -1,7 +1,7 @@
-// Digit strings: a non-negative value written as exactly `count` digits of the
-// current Base (10, 16 or 36), most significant first, filled with leading
-// zeros; digits above the count are dropped without notice. There is no sign
-// and no variable width: callers always say how many digits they want.
+// Digit strings: a non-negative value written as exactly `count` digits of a
+// base (10, 16 or 36), most significant first, filled with leading zeros;
+// digits above the count are dropped without notice. There is no sign and no
+// variable width: callers always say how many digits they want.
 //
 // The digits are built in a working text of 15 characters, so a count above 15
 // keeps only the 15 highest-order of its digits. No caller asks for more than
@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "base/settings.h"
 #include "base/text.h"
 
 // Character k stands for the digit value k.
@@ -20,35 +19,40 @@ static_assert(DigitChars.size == 36 && DigitChars[10] == 'A' && DigitChars[35] =
 constexpr uint8_t DigitWorkLength = 15;
 using DigitText = Text<DigitWorkLength>;
 
-// The `count` lowest-order digits of value in Base.
-// Stops: a negative value writes " TEMPORAX: <value> Out<0 ! **" on the console
-// and ends the program with exit code 1, even for a count of 0.
-DigitText NumToDigits(int32_t value, uint8_t count);
+// A base, its reciprocal and the width of the numeric forms in it: (v * Magic)
+// >> 35 is v / Base for every 32-bit v, one multiplication in place of a
+// division on both builds (a 32 by 32-bit product is one instruction of a 386,
+// too). Magic is 2^35 divided by the base, rounded up: the rounding error
+// times the largest dividend stays below 2^35, which makes every quotient
+// exact. Width is the count of digits 2147483647 needs in the base.
+struct DigitBase {
+    uint32_t Base;
+    uint32_t Magic;
+    uint8_t Width;
 
-// NumToDigits(value, 2): two digits of the current Base, decimal only in base 10.
-DigitText TwoDigits(int32_t value);
+    constexpr uint32_t Quotient(uint32_t v) const {
+        return static_cast<uint32_t>((static_cast<uint64_t>(v) * Magic) >> 35);
+    }
+};
 
-// The digits NumToDigits(value, count) would return, written straight to dst,
-// of which only the first `room` characters are kept; returns how many were
-// written. For the output forms, which build their text in place.
-// Stops: as NumToDigits. Inline below: it runs for every number of every
-// output text.
-inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count);
-#if __STDC_HOSTED__
-inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count);
-#else
-// In a .COM one copy of it, in digits.cpp, serves every number of every form.
-uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count);
-#endif
+inline constexpr DigitBase Decimal{10, 0xCCCCCCCDu, 10};
+inline constexpr DigitBase Hexadecimal{16, 0x80000000u, 8};
+inline constexpr DigitBase Base36{36, 954437177u, 6};
+static_assert(Decimal.Quotient(0xFFFFFFFFu) == 0xFFFFFFFFu / 10 && Decimal.Quotient(99) == 9 &&
+              Decimal.Quotient(100) == 10);
+static_assert(Hexadecimal.Quotient(0xFFFFFFFFu) == 0x0FFFFFFFu && Hexadecimal.Quotient(0x10) == 1);
+static_assert(Base36.Quotient(0xFFFFFFFFu) == 0xFFFFFFFFu / 36 && Base36.Quotient(35) == 0 &&
+              Base36.Quotient(36) == 1 && Base36.Quotient(1295) == 35 && Base36.Quotient(1296) == 36);
+// The rounding errors, 2 and 4, are below 2^35 / 2^32 = 8.
+static_assert(static_cast<uint64_t>(Decimal.Magic) * 10 - (1ull << 35) == 2 &&
+              static_cast<uint64_t>(Base36.Magic) * 36 - (1ull << 35) == 4);
+// The widths are the digits of 2147483647 in each base.
+constexpr uint8_t DigitCount(uint32_t v, uint32_t base) { return v < base ? 1 : 1 + DigitCount(v / base, base); }
+static_assert(DigitCount(2147483647u, 10) == Decimal.Width && DigitCount(2147483647u, 16) == Hexadecimal.Width &&
+              DigitCount(2147483647u, 36) == Base36.Width);
 
-// --- Internals of PutDigits -----------------------------------------------------
-
-namespace DigitsInternal {
-
-// The negative-number line and exit code 1.
-[[noreturn]] void NegativeDigits(int32_t value);
-
-// The decimal pairs "00" to "99": characters 2k and 2k+1 are the digits of k.
+// The decimal pairs "00" to "99": characters 2k and 2k + 1 are the digits of
+// k. Most numbers of a text are two decimal digits, taken from here whole.
 struct DecimalPairTable {
     char Chars[200];
     constexpr DecimalPairTable() : Chars() {
@@ -61,67 +65,21 @@ struct DecimalPairTable {
 inline constexpr DecimalPairTable DecimalPairs{};
 static_assert(DecimalPairs.Chars[0] == '0' && DecimalPairs.Chars[85] == '2' && DecimalPairs.Chars[199] == '9');
 
-// One loop per base, so that the division is by a constant: the bases are
-// only ever 10, 16 and 36, and this is the innermost loop of every output.
-template <uint32_t B>
-inline void FillDigits(char* work, uint8_t n, uint32_t v, uint8_t skip) {
-    // The lowest `skip` digits fall off the end of the 15-character working
-    // text; only a count above 15 has any.
-    for (; skip > 0; --skip) v /= B;
-    if constexpr (B == 10) {
-        // Two digits a step from the pair table: half the divisions.
-        for (; n >= 2; n = static_cast<uint8_t>(n - 2)) {
-            const char* pair = DecimalPairs.Chars + 2 * (v % 100);
-            v /= 100;
-            work[n - 1] = pair[1];
-            work[n - 2] = pair[0];
-        }
-        if (n == 1) work[0] = static_cast<char>('0' + v % 10);
-        return;
-    }
-    while (n > 0) {
-        work[--n] = DigitChars[static_cast<uint8_t>(v % B)];
-        v /= B;
-    }
+// The base of the Base setting: 16 and 36 as they are, anything else 10 (the
+// base commands store no other value).
+constexpr const DigitBase& DigitBaseOf(uint16_t base) {
+    return base == 16 ? Hexadecimal : base == 36 ? Base36 : Decimal;
 }
 
-void FillDigitsAnyBase(char* work, uint8_t n, uint32_t v, uint8_t skip, uint32_t base);
+// The digits of NumToDigits(value, count) written straight to dst, of which
+// only the first `room` characters are kept; returns how many were written.
+// Stops: a negative value writes " TEMPORAX: <value> Out<0 ! **" on the console
+// and ends the program with exit code 1, even for a count of 0.
+uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count, const DigitBase& base);
 
-}  // namespace DigitsInternal
+// The `count` lowest-order digits of value in the base.
+// Stops: as PutDigits.
+DigitText NumToDigits(int32_t value, uint8_t count, const DigitBase& base);
 
-// PutDigits in a base the caller has read from Settings once.
-inline uint8_t PutDigitsBody(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
-    using namespace DigitsInternal;
-    if (value < 0) NegativeDigits(value);
-    uint8_t n = count < DigitWorkLength ? count : DigitWorkLength;
-    uint8_t skip = static_cast<uint8_t>(count - n);
-    uint32_t v = static_cast<uint32_t>(value);
-    char work[DigitWorkLength];
-    // Build where the text goes when all of it fits, the common case.
-    char* out = n <= room ? dst : work;
-#if __STDC_HOSTED__
-    switch (base) {
-    case 10: FillDigits<10>(out, n, v, skip); break;
-    case 16: FillDigits<16>(out, n, v, skip); break;
-    case 36: FillDigits<36>(out, n, v, skip); break;
-    default: FillDigitsAnyBase(out, n, v, skip, base); break;
-    }
-#else
-    // In the 64 KiB of a .COM one loop for every base is worth more than the
-    // speed of dividing by a constant.
-    FillDigitsAnyBase(out, n, v, skip, base);
-#endif
-    if (out == dst) return n;
-    for (uint8_t i = 0; i < room; ++i) dst[i] = work[i];
-    return room;
-}
-
-#if __STDC_HOSTED__
-inline uint8_t PutDigitsIn(uint16_t base, char* dst, uint8_t room, int32_t value, uint8_t count) {
-    return PutDigitsBody(base, dst, room, value, count);
-}
-#endif
-
-inline uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count) {
-    return PutDigitsIn(Settings.Base, dst, room, value, count);
-}
+// NumToDigits(value, 2): two digits of the base, decimal only in base 10.
+inline DigitText TwoDigits(int32_t value, const DigitBase& base) { return NumToDigits(value, 2, base); }

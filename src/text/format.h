@@ -1,7 +1,8 @@
-// The output forms: the working moment as text, in the form FormFlags chooses,
-// with digits in Base. The moment is normalised (Seconds in 0..86399, DayAdjust
-// 0) and is only read. Seconds count from midnight; the signed form counts from
-// 1858-11-17 00:00:00 (day number 0) and Unix time from 1970-01-01 00:00:00.
+// The output forms: a moment as text, in the form FormFlags chooses, with
+// digits in the settings' Base. The moment is normalised (Seconds in
+// 0..86399, DayAdjust 0) and is only read. Seconds count from midnight; the
+// signed form counts from 1858-11-17 00:00:00 (day number 0) and Unix time
+// from 1970-01-01 00:00:00.
 //
 // Whole-text forms take precedence in this order: RandomRange not 0,
 // FormSigned, FormRandom, FormUnix. Only when none applies is the text a date
@@ -11,7 +12,9 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
 #include "base/text.h"
+#include "moment/moment.h"
 
 // The bits of FormFlags. Bits 13 and 14 have no meaning.
 enum : uint16_t {
@@ -33,10 +36,6 @@ enum : uint16_t {
 
 constexpr uint8_t FormatLength = 32;
 using FormatText = Text<FormatLength>;
-
-// The digit count of the numeric forms: 10, 8 or 6 for base 10, 16 or 36 (the
-// digits of 2147483647), 5 in the time part. Set afresh by every FormatMoment.
-extern uint8_t NumWidth;
 
 inline constexpr TextView PlusText{"+"};
 inline constexpr TextView MinusText{"-"};
@@ -73,15 +72,18 @@ inline constexpr TextView MonthNames[13] = {
 static_assert(DayNames[6] == TextView("Sat") && DayNames[7] == DayNames[0]);
 static_assert(MonthNames[4] == TextView("Apr") && MonthNames[12] == TextView("Dec"));
 
-// The working moment in the current form, at most 32 characters. Draws once
-// from the random generator in the random forms (twice for FormRandom in base 16).
+// The moment m (normalised) in the form the settings choose, at most 32
+// characters; summerOn (0 or 1) picks the zone name of FormText. Draws once
+// from the random generator in the random forms (twice for FormRandom in
+// base 16). The numeric forms are as wide as 2147483647 in the base: 10, 8 or
+// 6 digits, and 5 for the seconds of the day after a date.
 // Stops: 215 for a FormSigned or FormUnix count outside 32 bits; exit code 1
 // for a negative number (FormUnix before 1970, a year below 0, a negative day
 // number); 201 for a week number above 12 as FormText's month name.
-FormatText FormatMoment();
+FormatText FormatMoment(const Moment& m, const SettingsRecord& s, uint8_t summerOn);
 
 // FormatMoment's text written at out, which has room for FormatRoom
 // characters (the text is built there whole before it is cut); returns its
 // length, at most 32. For the output lines, which take the text in place.
 constexpr uint8_t FormatRoom = 65;
-uint8_t FormatMomentAt(char* out);
+uint8_t FormatMomentAt(char* out, const Moment& m, const SettingsRecord& s, uint8_t summerOn);

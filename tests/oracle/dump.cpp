@@ -17,7 +17,7 @@
 #include "calendar/week_dates.h"
 #include "fake_platform.h"
 #include "moment/moment.h"
-#include "moment/summer.h"
+#include "moment/summer_rule.h"
 #include "text/format.h"
 #include "text/random.h"
 
@@ -105,7 +105,7 @@ void Forms() {
         Settings.FormFlags = static_cast<uint16_t>(flags);
         Settings.Base = static_cast<uint16_t>(base);
         Settings.RandomRange = static_cast<uint16_t>(range);
-        RandomSeed = static_cast<uint32_t>(seed);
+        SetRandomSeed(static_cast<uint32_t>(seed));
         Settings.CopyFrom = static_cast<uint8_t>(from);
         Settings.CopyLen = static_cast<uint8_t>(len);
         SummerOn = static_cast<uint8_t>(summer);
@@ -114,7 +114,7 @@ void Forms() {
         Settings.SepTime = TextOf<1>(FromHex(sepTime));
         Settings.ZoneNames = TextOf<10>(FromHex(zones));
         FormatText t;
-        int code = StopCode([&] { t = FormatMoment(); });
+        int code = StopCode([&] { t = FormatMoment(WorkMoment, Settings, SummerOn); });
         if (code == -1)
             std::printf("OK %s\n", ToHex(t.Data(), t.Size()).c_str());
         else

@@ -103,7 +103,15 @@ TEST_F(Calendar, SundayOnOrBefore) {
 TEST_F(Calendar, DaysToMonthTable) {
     const uint16_t expected[] = {0, 31, 61, 92, 122, 153, 184, 214, 245, 275, 306, 337};
     for (int m = 3; m <= 14; ++m) EXPECT_EQ(DaysToMonth[m], expected[m - 3]) << m;
+    // The month lengths it is summed from, the neighbours of January and
+    // December included.
+    const uint8_t lengths[14] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31};
+    for (int m = 0; m < 14; ++m) EXPECT_EQ(MonthLen[m], lengths[m]) << m;
 }
+
+// The lengths of January to December of a common year, written here from the
+// calendar ("thirty days hath September ..."), not taken from the program.
+constexpr uint8_t DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Every day of the span: the round trip, consecutive dates, the weekday
 // cycle, each checked independently of the conversion in the other direction.
@@ -121,7 +129,7 @@ TEST_F(Calendar, WholeSpanSweep) {
         // The successor of the previous date, by the Gregorian month lengths.
         int16_t ey = py;
         uint8_t em = pm, ed = static_cast<uint8_t>(pd + 1);
-        uint8_t len = (pm == 2 && (py % 4 == 0 && (py % 100 != 0 || py % 400 == 0))) ? 29 : MonthLen[pm];
+        uint8_t len = (pm == 2 && (py % 4 == 0 && (py % 100 != 0 || py % 400 == 0))) ? 29 : DaysInMonth[pm];
         if (ed > len) {
             ed = 1;
             if (++em > 12) {

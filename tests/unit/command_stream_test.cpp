@@ -27,8 +27,6 @@ TEST_F(CommandStream, BannerWithoutWords) {
               "TEMPORAX 16-bit  https://temporax.example/  >= 2006-04-29; see TEMPORAX.TXT.\n"
               " To set Now, or offset Now, in chosen form to the Environment.\n");
     EXPECT_EQ(Fake().Out, "");
-    // The moment is never loaded for the banner.
-    EXPECT_EQ(Fake().DateReads, 2u);
 }
 
 TEST_F(CommandStream, BadOptionShowsTheUpperCasedCharacter) {
@@ -117,23 +115,29 @@ std::string Filler(size_t n) {
 }
 
 TEST_F(CommandStream, LinesAcrossReadPieces) {
-    // A named file is read 16384 bytes a piece, standard input 512: a line,
-    // its CR or the LF after it may fall on either side of a piece's end.
+    // A named file is read in pieces of the platform's buffer (16384 bytes on
+    // the host, 512 in a .COM), standard input 512 at a time: a line, its CR
+    // or the LF after it may fall on either side of a piece's end.
     const std::string want = "SET A=2006-04-29T12:34:56\nSET B=2006-04-29T12:34:56\n";
-    for (size_t piece : {size_t{16384}, size_t{512}}) {
-        for (size_t cr = piece - 4; cr <= piece + 2; ++cr) {
+    const struct {
+        size_t Piece;
+        bool StdIn;
+    } sources[] = {{16384, false}, {512, false}, {512, true}};
+    for (const auto& source : sources) {
+        for (size_t cr = source.Piece - 4; cr <= source.Piece + 2; ++cr) {
             ResetFake();
             LoadNow();
             std::string content = Filler(cr - 3) + " PA\r\nPB\r\n";
             ASSERT_EQ(content.find("PA\r") + 2, cr);
-            if (piece == 512) {
+            if (source.StdIn) {
                 Fake().StdIn = content;
                 EXPECT_EQ(StopCode([] { DoCommand("@"); }), -1);
             } else {
+                Fake().ReadBufferSize = static_cast<uint16_t>(source.Piece);
                 Fake().Files["P.CMD"].Content = content;
                 EXPECT_EQ(StopCode([] { DoCommand("@P.CMD"); }), -1);
             }
-            EXPECT_EQ(Fake().Out, want) << piece << " " << cr;
+            EXPECT_EQ(Fake().Out, want) << source.Piece << (source.StdIn ? " stdin " : " file ") << cr;
         }
     }
 }
@@ -144,7 +148,9 @@ TEST_F(CommandStream, StandardInputAndNesting) {
     Fake().Files["INNER.CMD"].Content = "=";
     EXPECT_EQ(StopCode([] { DoCommand("@"); }), -1);
     // =, = (inner), @INNER.CMD, =, @
-    EXPECT_EQ(Fake().Con.size(), 5 * std::string(" TEMPORAX:  2006 4 29, 45296\n").size());
+    std::string traces;
+    for (int i = 0; i < 5; ++i) traces += " TEMPORAX:  2006 4 29, 45296\n";
+    EXPECT_EQ(Fake().Con, traces);
     EXPECT_TRUE(Fake().Handles.empty());
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/settings.h"
 #include "fake_platform.h"
 #include "text/digits.h"
 
@@ -50,23 +49,35 @@ TEST_F(Digits, Table) {
         {36, 46656, 3, "000"},
     };
     for (const auto& c : cases) {
-        Settings.Base = c.Base;
-        EXPECT_EQ(Str(NumToDigits(c.Value, c.Count)), c.Expected)
+        EXPECT_EQ(Str(NumToDigits(c.Value, c.Count, DigitBaseOf(c.Base))), c.Expected)
             << "base " << c.Base << " value " << c.Value << " count " << +c.Count;
     }
-    Settings.Base = 16;
-    EXPECT_EQ(Str(TwoDigits(29)), "1D");
-    Settings.Base = 10;
-    EXPECT_EQ(Str(TwoDigits(2006)), "06");
+    EXPECT_EQ(Str(TwoDigits(29, Hexadecimal)), "1D");
+    EXPECT_EQ(Str(TwoDigits(2006, Decimal)), "06");
     EXPECT_EQ(Fake().Con, "");
+}
+
+TEST_F(Digits, QuotientsAreExact) {
+    // The reciprocals against the division they stand for: every value up to
+    // 2^22, then a stride over the rest of the 32-bit range.
+    for (const DigitBase* b : {&Decimal, &Hexadecimal, &Base36}) {
+        for (uint32_t v = 0; v < (1u << 22); ++v) ASSERT_EQ(b->Quotient(v), v / b->Base) << b->Base << " " << v;
+        for (uint64_t v = 1u << 22; v <= 0xFFFFFFFFu; v += 4093) {
+            ASSERT_EQ(b->Quotient(static_cast<uint32_t>(v)), static_cast<uint32_t>(v) / b->Base) << b->Base << " " << v;
+        }
+        EXPECT_EQ(b->Quotient(0xFFFFFFFFu), 0xFFFFFFFFu / b->Base);
+    }
+    EXPECT_EQ(&DigitBaseOf(10), &Decimal);
+    EXPECT_EQ(&DigitBaseOf(16), &Hexadecimal);
+    EXPECT_EQ(&DigitBaseOf(36), &Base36);
 }
 
 TEST_F(Digits, PutDigitsKeepsTheFirstCharactersThatFit) {
     char out[8] = "xxxxxxx";
-    EXPECT_EQ(PutDigits(out, 3, 123456, 6), 3);
+    EXPECT_EQ(PutDigits(out, 3, 123456, 6, Decimal), 3);
     EXPECT_EQ(std::string(out, 7), "123xxxx");
-    EXPECT_EQ(PutDigits(out, 0, 5, 2), 0);
-    EXPECT_EQ(PutDigits(out, 7, 5, 2), 2);
+    EXPECT_EQ(PutDigits(out, 0, 5, 2, Decimal), 0);
+    EXPECT_EQ(PutDigits(out, 7, 5, 2, Decimal), 2);
     EXPECT_EQ(std::string(out, 7), "053xxxx");
 }
 
@@ -83,13 +94,13 @@ TEST_F(Digits, NegativeValueStops) {
     };
     for (const auto& c : cases) {
         ResetFake();
-        EXPECT_EQ(StopCode([&] { NumToDigits(c.Value, c.Count); }), 1) << c.Value;
+        EXPECT_EQ(StopCode([&] { NumToDigits(c.Value, c.Count, Decimal); }), 1) << c.Value;
         EXPECT_EQ(Fake().Con, c.Line);
         EXPECT_EQ(Fake().Out, "");
     }
     ResetFake();
     char out[4];
-    EXPECT_EQ(StopCode([&] { PutDigits(out, 4, -7, 2); }), 1);
+    EXPECT_EQ(StopCode([&] { PutDigits(out, 4, -7, 2, Decimal); }), 1);
     EXPECT_EQ(Fake().Con, " TEMPORAX: -7 Out<0 ! **\n");
 }
 

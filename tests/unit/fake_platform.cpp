@@ -5,7 +5,7 @@
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"
 #include "moment/moment.h"
-#include "moment/summer.h"
+#include "moment/summer_rule.h"
 #include "text/format.h"
 #include "text/random.h"
 
@@ -40,11 +40,10 @@ void ResetRunState() {
     WorkMoment = Moment{};
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
+    RandomSeeded = false;
     LastFile.Clear();
     QuoteOpen = false;
     SummerOn = 0;
-    NumWidth = 10;
-    CalendarInit();
 }
 
 void ResetFake() {
@@ -54,7 +53,10 @@ void ResetFake() {
 
 DosDate GetDosDate() { return NextOf(state.Dates, state.DateReads); }
 DosTime GetDosTime() { return NextOf(state.Times, state.TimeReads); }
-uint32_t ClockSeed() { return state.Seed; }
+uint32_t ClockSeed() {
+    ++state.SeedReads;
+    return state.Seed;
+}
 RtcDate ReadRtcDate() { return NextOf(state.RtcDates, state.RtcDateReads); }
 RtcTime ReadRtcTime() { return NextOf(state.RtcTimes, state.RtcTimeReads); }
 
@@ -70,6 +72,12 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
 }
 
 uint16_t CloseFile(Handle file) { return state.Handles.erase(file) == 1 ? 0 : 6; }
+
+ReadBuffer CommandFileBuffer(uint8_t depth) {
+    static std::vector<char> buffers[CommandFileLevels];
+    buffers[depth].assign(state.ReadBufferSize, '\0');
+    return ReadBuffer{buffers[depth].data(), state.ReadBufferSize};
+}
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     const std::string* content;

@@ -30,6 +30,7 @@ struct FakeState {
     std::vector<RtcTime> RtcTimes{{0x12, 0x34, 0x56}};
     size_t RtcDateReads = 0, RtcTimeReads = 0;
     uint32_t Seed = 0x12345678u;
+    size_t SeedReads = 0;
 
     std::string Out;  // standard output
     std::string Con;  // console device
@@ -40,6 +41,9 @@ struct FakeState {
     std::vector<std::string> Opened;  // names, in order of opening
     std::map<Handle, std::pair<std::string, size_t>> Handles;  // name, read position
     Handle NextHandle = 5;
+    // The size of the command-file buffers: the host's by default; a test may
+    // give the .COM's 512.
+    uint16_t ReadBufferSize = 16384;
     uint16_t StampReadError = 0;
 
     std::map<std::string, std::string> OwnEnv;
@@ -54,7 +58,7 @@ struct FakeState {
 FakeState& Fake();
 
 // A fresh platform and a fresh run: every piece of run state back to its value
-// at program start, and the calendar table filled.
+// at program start.
 void ResetFake();
 // Only the run state (settings, moments, the state of each command group);
 // the platform's is left alone.

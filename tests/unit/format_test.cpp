@@ -11,7 +11,7 @@
 #include "base/settings.h"
 #include "fake_platform.h"
 #include "moment/moment.h"
-#include "moment/summer.h"
+#include "moment/summer_rule.h"
 #include "text/format.h"
 #include "text/random.h"
 
@@ -33,7 +33,7 @@ protected:
 };
 
 std::string Formatted() {
-    FormatText t = FormatMoment();
+    FormatText t = FormatMoment(WorkMoment, Settings, SummerOn);
     return std::string(t.Data(), t.Size());
 }
 
@@ -92,68 +92,63 @@ TEST_F(Format, FlagsInBase10) {
     CheckTable(10, cases, std::size(cases));
 }
 
-TEST_F(Format, FlagsInBase16) {
-    const FormCase cases[] = {
-        {0, "07D6-04-1DT0C:22:38"},
-        {FormDateOnly, "07D6-04-1D"},
-        {FormTimeOnly, "0C:22:38"},
-        {FormDateOnly | FormTimeOnly, ""},
-        {FormIsoWeek, "07D6-11-06T0C:22:38"},
-        {FormDayNumber, "0025715FT0C:22:38"},
-        {FormUnix, "44535D70"},
-        {FormTaxWeek, "07D6-04-03T0C:22:38"},
-        {FormTaxMonth, "07D6-01-18T0C:22:38"},
-        {FormOrdinal, "07D6-077T0C:22:38"},
-        {FormText, "Sat, 1D Apr 07D6 0C:22:38 GMT"},
-        {FormText | FormDateOnly, "Sat, 1D Apr 07D6  GMT"},
-        // The quarter digit stays decimal; the day of the quarter and the years follow the base.
-        {FormQuarter, "07D6-2-1D 2Q06 2Q07D6 T0C:22:38"},
-        {FormDaySeconds, "07D6-04-1DT0B0F0"},
-        {FormDaySeconds | FormTimeOnly, "0000B0F0"},
-        {FormDayMonthYear, "1D-04-07D6T0C:22:38"},
-        {0x2000, "07D6-04-1DT0C:22:38"},
-    };
-    CheckTable(16, cases, std::size(cases));
-}
-
-TEST_F(Format, FlagsInBase36) {
-    const FormCase cases[] = {
-        {0, "01JQ-04-0TT0C:0Y:1K"},
-        {FormDateOnly, "01JQ-04-0T"},
-        {FormTimeOnly, "0C:0Y:1K"},
-        {FormDateOnly | FormTimeOnly, ""},
-        {FormIsoWeek, "01JQ-0H-06T0C:0Y:1K"},
-        {FormDayNumber, "01GLENT0C:0Y:1K"},
-        {FormUnix, "IYHHM8"},
-        {FormTaxWeek, "01JQ-04-03T0C:0Y:1K"},
-        {FormTaxMonth, "01JQ-01-0OT0C:0Y:1K"},
-        {FormOrdinal, "01JQ-03BT0C:0Y:1K"},
-        {FormText, "Sat, 0T Apr 01JQ 0C:0Y:1K GMT"},
-        {FormText | FormDateOnly, "Sat, 0T Apr 01JQ  GMT"},
-        {FormQuarter, "01JQ-2-0T 2Q06 2Q01JQ T0C:0Y:1K"},
-        {FormDaySeconds, "01JQ-04-0TT00YY8"},
-        {FormDaySeconds | FormTimeOnly, "000YY8"},
-        {FormDayMonthYear, "0T-04-01JQT0C:0Y:1K"},
-        {0x2000, "01JQ-04-0TT0C:0Y:1K"},
-    };
-    CheckTable(36, cases, std::size(cases));
-}
-
-TEST_F(Format, NumWidthAfterEachForm) {
-    struct {
-        uint16_t Base, Flags;
-        uint8_t Width;
+TEST_F(Format, FlagsInBases16And36) {
+    // Every digit follows the base, the quarter digit excepted, which stays
+    // decimal; separators and names never change.
+    const struct {
+        uint16_t Flags;
+        const char *Base16, *Base36;
     } cases[] = {
-        {10, FormUnix, 10}, {16, FormUnix, 8},        {36, FormUnix, 6},
-        {10, 0, 5},         {16, FormDateOnly, 8},    {36, FormTimeOnly, 6},
-        {10, FormText, 5},  {16, FormDayNumber, 5},   {36, FormDateOnly | FormTimeOnly, 6},
+        {0, "07D6-04-1DT0C:22:38", "01JQ-04-0TT0C:0Y:1K"},
+        {FormDateOnly, "07D6-04-1D", "01JQ-04-0T"},
+        {FormTimeOnly, "0C:22:38", "0C:0Y:1K"},
+        {FormDateOnly | FormTimeOnly, "", ""},
+        {FormIsoWeek, "07D6-11-06T0C:22:38", "01JQ-0H-06T0C:0Y:1K"},
+        {FormDayNumber, "0025715FT0C:22:38", "01GLENT0C:0Y:1K"},
+        {FormUnix, "44535D70", "IYHHM8"},
+        {FormTaxWeek, "07D6-04-03T0C:22:38", "01JQ-04-03T0C:0Y:1K"},
+        {FormTaxMonth, "07D6-01-18T0C:22:38", "01JQ-01-0OT0C:0Y:1K"},
+        {FormOrdinal, "07D6-077T0C:22:38", "01JQ-03BT0C:0Y:1K"},
+        {FormText, "Sat, 1D Apr 07D6 0C:22:38 GMT", "Sat, 0T Apr 01JQ 0C:0Y:1K GMT"},
+        {FormText | FormDateOnly, "Sat, 1D Apr 07D6  GMT", "Sat, 0T Apr 01JQ  GMT"},
+        // The quarter digit stays decimal; the day of the quarter and the years follow the base.
+        {FormQuarter, "07D6-2-1D 2Q06 2Q07D6 T0C:22:38", "01JQ-2-0T 2Q06 2Q01JQ T0C:0Y:1K"},
+        {FormDaySeconds, "07D6-04-1DT0B0F0", "01JQ-04-0TT00YY8"},
+        {FormDaySeconds | FormTimeOnly, "0000B0F0", "000YY8"},
+        {FormDayMonthYear, "1D-04-07D6T0C:22:38", "0T-04-01JQT0C:0Y:1K"},
+        {0x2000, "07D6-04-1DT0C:22:38", "01JQ-04-0TT0C:0Y:1K"},
     };
     for (const auto& c : cases) {
-        NumWidth = 99;
+        Settings.FormFlags = c.Flags;
+        Settings.Base = 16;
+        EXPECT_EQ(Formatted(), c.Base16) << "base 16 FormFlags " << c.Flags;
+        Settings.Base = 36;
+        EXPECT_EQ(Formatted(), c.Base36) << "base 36 FormFlags " << c.Flags;
+    }
+}
+
+TEST_F(Format, WidthsDoNotCarryOver) {
+    // The numeric forms are as wide as 2147483647 in the base, the seconds of
+    // the day after a date 5: each text has its own width whatever came
+    // before it, in any order of forms.
+    struct {
+        uint16_t Base, Flags;
+        const char* Expected;
+    } cases[] = {
+        {10, FormDaySeconds, "2006-04-29T45296"},
+        {10, FormDaySeconds | FormTimeOnly, "0000045296"},
+        {10, FormDaySeconds, "2006-04-29T45296"},
+        {16, FormDayNumber | FormDaySeconds, "0025715FT0B0F0"},
+        {16, FormUnix, "44535D70"},
+        {36, FormDaySeconds | FormTimeOnly, "000YY8"},
+        {36, FormDayNumber | FormDaySeconds, "01GLENT00YY8"},
+        {10, FormDayNumber | FormDaySeconds | FormTimeOnly, "0000045296"},
+        {10, FormUnix, "1146314096"},
+    };
+    for (const auto& c : cases) {
         Settings.Base = c.Base;
         Settings.FormFlags = c.Flags;
-        Formatted();
-        EXPECT_EQ(NumWidth, c.Width) << c.Base << " " << c.Flags;
+        EXPECT_EQ(Formatted(), c.Expected) << c.Base << " " << c.Flags;
     }
 }
 
@@ -276,7 +271,7 @@ TEST_F(Format, RandomForms) {
         {10, 0, FormRandom | FormText, "9868", 1},
     };
     for (const auto& c : cases) {
-        RandomSeed = ReadingSeed;
+        SetRandomSeed(ReadingSeed);
         Settings.Base = c.Base;
         Settings.RandomRange = c.Range;
         Settings.FormFlags = c.Flags;
@@ -289,18 +284,18 @@ TEST_F(Format, RandomForms) {
     Settings.Base = 10;
     Settings.RandomRange = 0;
     Settings.FormFlags = FormRandom;
-    RandomSeed = ReadingSeed;
+    SetRandomSeed(ReadingSeed);
     EXPECT_EQ(Formatted(), "9868");
     EXPECT_EQ(Formatted(), "8884");
     EXPECT_EQ(Formatted(), "0670");
     // The cut applies to random texts too.
-    RandomSeed = ReadingSeed;
+    SetRandomSeed(ReadingSeed);
     Settings.CopyFrom = 3;
     EXPECT_EQ(Formatted(), "68");
 
     // FormSigned draws nothing.
     Settings.CopyFrom = 1;
-    RandomSeed = ReadingSeed;
+    SetRandomSeed(ReadingSeed);
     Settings.FormFlags = FormSigned | FormRandom | FormUnix;
     SetMoment(1858, 11, 18, 1, 0, 0);
     EXPECT_EQ(Formatted(), "+0000090000");
@@ -319,13 +314,28 @@ TEST_F(Format, RandomGenerator) {
         {0xFFFFFFFFu, {65535, 65535}, {63478, 13219}, 866343917u},
     };
     for (const auto& c : cases) {
-        RandomSeed = c.Seed;
+        SetRandomSeed(c.Seed);
         for (size_t i = 0; i < c.Ranges.size(); ++i) EXPECT_EQ(RandomBelow(c.Ranges[i]), c.Draws[i]) << c.Seed << " " << i;
         EXPECT_EQ(RandomSeed, c.After) << c.Seed;
     }
     Fake().Seed = 0x2A0B0C0Du;
     SeedFromClock();
     EXPECT_EQ(RandomSeed, 0x2A0B0C0Du);
+}
+
+TEST_F(Format, SeedFromTheClockAtTheFirstDraw) {
+    // A run seeds from the clock once, at its first draw, and not at all when
+    // a text read under FormRandom has set the seed before.
+    Fake().Seed = 0x2A0B0C0Du;
+    EXPECT_EQ(Fake().SeedReads, 0u);
+    EXPECT_EQ(RandomBelow(10000), 3001);
+    EXPECT_EQ(RandomBelow(10000), 3832);
+    EXPECT_EQ(Fake().SeedReads, 1u);
+
+    ResetFake();
+    SetRandomSeed(ReadingSeed);
+    EXPECT_EQ(RandomBelow(10000), 9868);
+    EXPECT_EQ(Fake().SeedReads, 0u);
 }
 
 struct StopCase {

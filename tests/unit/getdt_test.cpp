@@ -143,12 +143,31 @@ TEST_F(ReadText, RandomFormSetsTheSeedAndKeepsTheDate) {
     DoCommand("Txyz");
     EXPECT_EQ(RandomSeed, 0x87654321u);
     // From it the random form draws 9868.
-    FormatText t = FormatMoment();
+    FormatText t = FormatMoment(WorkMoment, Settings, 0);
     EXPECT_EQ(std::string(t.Data(), t.Size()), "9868");
+    // The seed the text gave is drawn from: the clock is never asked.
+    EXPECT_EQ(Fake().SeedReads, 0u);
     // Later runs are month, day and hours.
     DoCommand("T1-2-3-4");
     EXPECT_EQ(RandomSeed, 1u);
     ExpectMoment(2006, 2, 3, Hms(4, 0, 0), "T1-2-3-4");
+}
+
+TEST_F(ReadText, ReadsIntoTheMomentGiven) {
+    // The moment and the settings are the caller's: the working moment and
+    // the run's settings stay as they are.
+    LoadNow();
+    Moment m{1999, 12, 31, 0, 5};
+    SettingsRecord s;
+    s.Base = 16;
+    s.FormFlags = FormDayMonthYear;
+    GetDT("1d/05/07d5 0b:22:38", m, s);
+    EXPECT_EQ(m.Year, 2005);
+    EXPECT_EQ(m.Month, 5);
+    EXPECT_EQ(m.Day, 29);
+    EXPECT_EQ(m.Seconds, Hms(11, 34, 56));
+    ExpectMoment(2006, 4, 29, Hms(12, 34, 56), "working moment untouched");
+    EXPECT_EQ(Settings.Base, 10);
 }
 
 TEST_F(ReadText, TextIsCutTo32Characters) {
@@ -156,12 +175,12 @@ TEST_F(ReadText, TextIsCutTo32Characters) {
     // without it the run would go on to 522222222 and stop with 201.
     std::string text = "2006" + std::string(27, '-') + "5" + std::string(8, '2');
     ASSERT_EQ(text.size(), 40u);
-    GetDT(text.c_str());
+    GetDT(text.c_str(), WorkMoment, Settings);
     EXPECT_EQ(WorkMoment.Year, 2006);
     EXPECT_EQ(WorkMoment.Month, 5);
     EXPECT_EQ(WorkMoment.Day, 1);
     // A run that the cut splits keeps the part before it.
-    GetDT("2006-04-29T12:34:56-------------7890");
+    GetDT("2006-04-29T12:34:56-------------7890", WorkMoment, Settings);
     EXPECT_EQ(WorkMoment.Seconds, Hms(12, 34, 56));
     EXPECT_EQ(Fake().Con, "");
 }
@@ -194,7 +213,7 @@ TEST_F(ReadText, PercentWarnsOnceAndSeparates) {
 }
 
 TEST_F(ReadText, TooManyFieldsStopsWithTheEarlierFieldsStored) {
-    EXPECT_EQ(StopCode([] { GetDT("1 2 3 4 5 6 7"); }), 4);
+    EXPECT_EQ(StopCode([] { GetDT("1 2 3 4 5 6 7", WorkMoment, Settings); }), 4);
     EXPECT_EQ(Fake().Con, " TEMPORAX: too many fields\n");
     EXPECT_EQ(WorkMoment.Year, 1);
     EXPECT_EQ(WorkMoment.Month, 2);

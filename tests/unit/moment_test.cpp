@@ -70,7 +70,11 @@ TEST_F(MomentTest, LoadNowKeepsWholeSeconds) {
     EXPECT_EQ(WorkMoment.Month, 4);
     EXPECT_EQ(WorkMoment.Day, 29);
     EXPECT_EQ(WorkMoment.Seconds, 45296);
-    EXPECT_EQ(RandomSeed, 0x12345678u);
+    // One date, one time, one date: and no seed, which waits for a draw.
+    EXPECT_EQ(Fake().DateReads, 2u);
+    EXPECT_EQ(Fake().TimeReads, 1u);
+    EXPECT_EQ(Fake().SeedReads, 0u);
+    EXPECT_FALSE(RandomSeeded);
 }
 
 TEST_F(MomentTest, LoadNowRereadsWhenMidnightPasses) {

@@ -120,22 +120,25 @@ TEST_F(SettingsTest, EachCommandSetsItsField) {
     struct Case {
         const char* Word;
         std::function<bool()> Holds;
+        // Where the field's initial value is the one the command gives, the
+        // case starts from another, so that the command must change it.
+        std::function<void()> Before = [] {};
     };
     const Case cases[] = {
         {"$", [] { return Settings.Base == 16; }},
         {"$$", [] { return Settings.Base == 36; }},
         {"$1", [] { return Settings.Base == 16; }},
         {"$$$", [] { return Settings.Base == 16; }},
-        {"#", [] { return Settings.Base == 10; }},
-        {"#16", [] { return Settings.Base == 10; }},
+        {"#", [] { return Settings.Base == 10; }, [] { Settings.Base = 36; }},
+        {"#16", [] { return Settings.Base == 10; }, [] { Settings.Base = 16; }},
         {"&ABCDEFGHIJKL", [] { return Str(Settings.ZoneNames) == "ABCDEFGHIJ"; }},
-        {"&", [] { return Settings.ZoneNames.Empty(); }},
-        {":0", [] { return Settings.RandomRange == 0; }},
+        {"&", [] { return Settings.ZoneNames.Empty(); }, [] { Settings.ZoneNames = Text<10>("GMT  BST"); }},
+        {":0", [] { return Settings.RandomRange == 0; }, [] { Settings.RandomRange = 500; }},
         {":65535", [] { return Settings.RandomRange == 65535; }},
         {":$10", [] { return Settings.RandomRange == 16; }},
         {"A1", [] { return Settings.SummerVariant; }},
         {"A-1", [] { return Settings.SummerVariant; }},
-        {"A2", [] { return !Settings.SummerVariant; }},
+        {"A2", [] { return !Settings.SummerVariant; }, [] { Settings.SummerVariant = true; }},
         {"B0", [] { return Settings.CopyFrom == 0; }},
         {"B", [] { return Settings.CopyFrom == 0; }},
         {"B255", [] { return Settings.CopyFrom == 255; }},
@@ -161,6 +164,7 @@ TEST_F(SettingsTest, EachCommandSetsItsField) {
     for (const Case& c : cases) {
         ResetFake();
         LoadNow();
+        c.Before();
         EXPECT_EQ(Word(c.Word), -1) << c.Word;
         EXPECT_TRUE(c.Holds()) << c.Word;
     }

@@ -13,7 +13,6 @@
 #include "fake_platform.h"
 #include "interp/program.h"
 #include "moment/moment.h"
-#include "moment/summer.h"
 #include "moment/summer_rule.h"
 
 namespace {

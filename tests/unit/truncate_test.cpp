@@ -66,7 +66,7 @@ TEST_F(TruncateTest, EachLevelBeforeTheNormalisation) {
     };
     for (const auto& c : cases) {
         WorkMoment = Sunday;
-        Truncate(c.Level);
+        Truncate(WorkMoment, c.Level);
         ExpectFields(WorkMoment, c.Want, "level " + std::to_string(c.Level));
     }
 }
@@ -80,7 +80,7 @@ TEST_F(TruncateTest, QuarterAndTaxYearKeepTheirYear) {
     };
     for (const auto& [in, want] : quarter) {
         WorkMoment = in;
-        Truncate(14);
+        Truncate(WorkMoment, 14);
         ExpectFields(WorkMoment, want, "quarter of month " + std::to_string(in.Month));
     }
     const std::pair<Moment, Fields> taxYear[] = {
@@ -92,7 +92,7 @@ TEST_F(TruncateTest, QuarterAndTaxYearKeepTheirYear) {
     };
     for (const auto& [in, want] : taxYear) {
         WorkMoment = in;
-        Truncate(13);
+        Truncate(WorkMoment, 13);
         ExpectFields(WorkMoment, want, "tax year of " + std::to_string(in.Month) + "/" + std::to_string(in.Day));
     }
 }
@@ -102,20 +102,28 @@ TEST_F(TruncateTest, LevelsAbove17CutAsLevel6) {
     for (const Moment& start : starts) {
         for (int level = 18; level <= 255; ++level) {
             WorkMoment = start;
-            Truncate(static_cast<uint8_t>(level));
+            Truncate(WorkMoment, static_cast<uint8_t>(level));
             ExpectFields(WorkMoment, {1, 1, 1, 0, 0}, "level " + std::to_string(level));
         }
     }
 }
 
 TEST_F(TruncateTest, WeekendLevelsKeepTheTimeOfDay) {
-    // ISO weekdays of 2006-04-24 (Monday) to 2006-04-30 (Sunday).
+    // ISO weekdays of 2006-04-24 (Monday) to 2006-04-30 (Sunday). From the
+    // calendar: level 15 moves Saturday 29 and Sunday 30 back to Friday 28;
+    // level 16 Saturday back to Friday and Sunday on to Monday 1 May; level
+    // 17 both on to Monday.
+    const int32_t shifts[3][2] = {
+        {-1, -2},  // level 15: Saturday, Sunday
+        {-1, +1},  // level 16
+        {+2, +1},  // level 17
+    };
     for (uint8_t day = 24; day <= 30; ++day) {
         int weekday = day - 23;
         for (uint8_t level = 15; level <= 17; ++level) {
             WorkMoment = Moment{2006, 4, day, 0, 52200};
-            Truncate(level);
-            int32_t want = weekday < 6 ? 0 : WeekendShift[weekday - 6][level - 15];
+            Truncate(WorkMoment, level);
+            int32_t want = weekday < 6 ? 0 : shifts[level - 15][weekday - 6];
             ExpectFields(WorkMoment, {2006, 4, day, want, 52200},
                          "day " + std::to_string(day) + " level " + std::to_string(level));
         }
@@ -124,7 +132,7 @@ TEST_F(TruncateTest, WeekendLevelsKeepTheTimeOfDay) {
     const std::pair<uint8_t, uint8_t> landings[] = {{15, 28}, {16, 28}, {17, 1}};
     for (const auto& [level, friday_or_monday] : landings) {
         WorkMoment = Moment{2006, 4, 29, 0, 52200};
-        Truncate(level);
+        Truncate(WorkMoment, level);
         Normalize(WorkMoment);
         EXPECT_EQ(+WorkMoment.Day, +friday_or_monday) << +level;
         EXPECT_EQ(WorkMoment.Seconds, 52200) << +level;
@@ -135,22 +143,22 @@ TEST_F(TruncateTest, DayAdjustIsAssignedNotAdded) {
     for (uint8_t level : {7, 8, 11, 12, 15}) {
         WorkMoment = Sunday;
         WorkMoment.DayAdjust = 40;
-        Truncate(level);
+        Truncate(WorkMoment, level);
         Moment fresh = Sunday;
         std::swap(fresh, WorkMoment);
-        Truncate(level);
+        Truncate(WorkMoment, level);
         EXPECT_EQ(fresh.DayAdjust, WorkMoment.DayAdjust) << +level;
     }
     // Levels that set no DayAdjust leave it as it was.
     WorkMoment = Sunday;
     WorkMoment.DayAdjust = 40;
-    Truncate(3);
+    Truncate(WorkMoment, 3);
     EXPECT_EQ(WorkMoment.DayAdjust, 40);
 }
 
 TEST_F(TruncateTest, QuarterOfMonthZeroStops) {
     WorkMoment = Moment{2006, 0, 15, 0, 0};
-    EXPECT_EQ(StopCode([] { Truncate(14); }), 215);
+    EXPECT_EQ(StopCode([] { Truncate(WorkMoment, 14); }), 215);
     EXPECT_EQ(Fake().Out, "Runtime error 215 at Truncate.\n");
 }
 

@@ -16,7 +16,13 @@ struct AsciiZ {
     }
 };
 
+// 512 bytes a level: the whole nesting depth takes 4 KiB of the 64 KiB.
+constexpr uint16_t ReadBufferSize = 512;
+char ReadBuffers[CommandFileLevels][ReadBufferSize];
+
 }  // namespace
+
+ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     AsciiZ path(name);

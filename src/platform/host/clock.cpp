@@ -1,10 +1,14 @@
 // The DOS clock and the real-time clock on the host: both are the system
-// clock's local time (fixed for tests with faketime).
+// clock's local time from the C library (fixed for tests with faketime).
+//
+// Local time is a function of the second alone, and the C library's
+// conversion costs far more than reading the clock; so the conversion of the
+// last second read is kept, and a run that asks for the date, the time and
+// the date again within one second converts once.
 #include <ctime>
 
 #include "platform/dos_services.h"
 #include "platform/host/host.h"
-#include "platform/host/zone.h"
 
 namespace {
 
@@ -13,15 +17,27 @@ struct LocalNow {
     uint8_t Hundredths;
 };
 
+struct {
+    bool Valid = false;
+    time_t Second = 0;
+    struct tm Tm {};
+} Converted;
+
 LocalNow ReadLocal() {
     HostCheckBreak();
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    LocalNow now{};
-    time_t secs = ts.tv_sec;
-    HostLocalTime(secs, now.Tm);
-    now.Hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
-    return now;
+    if (!Converted.Valid || Converted.Second != ts.tv_sec) {
+        time_t secs = ts.tv_sec;
+        struct tm tm {};
+        // A time the library cannot show (far beyond any real clock) reads
+        // as the zeroed fields, as it always has.
+        if (localtime_r(&secs, &tm) == nullptr) tm = {};
+        Converted.Tm = tm;
+        Converted.Second = ts.tv_sec;
+        Converted.Valid = true;
+    }
+    return LocalNow{Converted.Tm, static_cast<uint8_t>(ts.tv_nsec / 10000000)};
 }
 
 uint8_t ToBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }

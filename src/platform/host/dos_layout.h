@@ -15,8 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "envblock/mcb.h"
-#include "envblock/psp.h"
+#include "platform/dos_structures.h"
 
 constexpr uint32_t DosMemoryBytes = 1u << 20;
 

@@ -11,7 +11,6 @@
 
 #include "platform/dos_services.h"
 #include "platform/host/host.h"
-#include "platform/host/zone.h"
 
 namespace {
 
@@ -49,7 +48,13 @@ uint16_t DosError(int err, const char* path) {
     }
 }
 
+// A command file is read 16 KiB a piece: a large file takes few reads.
+constexpr uint16_t ReadBufferSize = 16384;
+char ReadBuffers[CommandFileLevels][ReadBufferSize];
+
 }  // namespace
+
+ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();
@@ -90,7 +95,7 @@ StampResult GetFileStamp(Handle file) {
     if (fstat(file, &st) != 0) return StampResult{0, 6};
     struct tm tm;
     time_t t = st.st_mtime;
-    if (!HostLocalTime(t, tm)) return StampResult{0, 5};
+    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
     int year = tm.tm_year + 1900;
     // A FAT stamp cannot name a year outside 1980..2107: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".

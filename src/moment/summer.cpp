@@ -1,3 +1,0 @@
-#include "moment/summer.h"
-
-uint8_t SummerOn = 0;
