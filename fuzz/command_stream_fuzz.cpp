@@ -9,7 +9,9 @@
 //     sanitizer report (ASan and UBSan abort the fuzzer);
 //   - no byte of the emulated memory outside the two environment blocks
 //     changes, and a block that changed is well formed: entries, then the
-//     empty entry, all within the block's size from its arena header;
+//     empty entry, all within the block's size from its arena header; and
+//     no entry without "=" appears that was not there before (a zero byte
+//     in a command file must not split a variable);
 //   - the moment the run ends with, formatted in the settings it ends with,
 //     is at most 32 characters.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "fake_platform.h"
@@ -38,7 +41,7 @@ namespace {
 // (2 file not found, 3 path not found, 5 access denied, 6 invalid handle).
 bool DefinedExit(int code) {
     switch (code) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 11:
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11:
     case 101: case 201: case 202: case 215: case 255:
         return true;
     default:
@@ -61,6 +64,25 @@ bool WellFormed(const std::vector<uint8_t>& mem, uint32_t start, uint32_t capaci
         ++k;
     }
     return false;
+}
+
+// The entries of a block that hold no "=", each once per occurrence, read as
+// the environment scan reads them: an empty entry ends the block, except one
+// at its very start.
+std::multiset<std::string> Malformed(const std::vector<uint8_t>& mem, uint32_t start, uint32_t capacity) {
+    std::multiset<std::string> out;
+    std::string e;
+    for (uint32_t k = 0; k < capacity; ++k) {
+        uint8_t c = mem[start + k];
+        if (c != 0) {
+            e += static_cast<char>(c);
+            continue;
+        }
+        if (e.empty() && k > 0) break;
+        if (!e.empty() && e.find('=') == std::string::npos) out.insert(e);
+        e.clear();
+    }
+    return out;
 }
 
 std::string Bytes(FuzzedDataProvider& in, size_t most) { return in.ConsumeRandomLengthString(most); }
@@ -125,8 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Command files: short names the words can hit.
-    static const char* const Names[] = {"A", "B.CMD", "C", "D/E"};
-    for (const char* name : Names) {
+    // The long one is what a word of more than 80 characters would name if
+    // it were cut.
+    static const std::string Names[] = {"A", "B.CMD", "C", "D/E", std::string(79, 'L')};
+    for (const std::string& name : Names) {
         if (!in.ConsumeBool()) continue;
         FakeFile file;
         file.Content = Bytes(in, 600);
@@ -135,7 +159,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.Files[name] = file;
     }
 
-    for (int n = in.ConsumeIntegralInRange<int>(0, 10); n > 0; --n) f.Params.push_back(Bytes(in, 90));
+    f.RunError = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(1, 300) : 0;
+    // Words up to the 255 characters a parameter holds, and now and then
+    // more than the 255 parameters an 8-bit count could take.
+    // No platform hands over a zero byte in a parameter (DOS splits the tail
+    // at it, a host argv cannot hold one): the fuzzer's bytes split there.
+    for (int n = in.ConsumeIntegralInRange<int>(0, 10); n > 0; --n) {
+        std::string bytes = Bytes(in, 260);
+        for (size_t from = 0, zero; from <= bytes.size(); from = zero + 1) {
+            zero = std::min(bytes.find('\0', from), bytes.size());
+            if (zero > from) f.Params.push_back(bytes.substr(from, zero - from));
+        }
+    }
+    if (!f.Params.empty() && in.ConsumeBool()) {
+        size_t given = f.Params.size();
+        for (size_t k = 0; k < 300; ++k) f.Params.push_back(f.Params[k % given]);
+    }
     f.StdIn = in.ConsumeRemainingBytesAsString();
 
     static std::vector<uint8_t> before;
@@ -159,6 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("memory beyond the blocks changed", 0);
     if (!same(topStart, topEnd) && !WellFormed(after, topStart, topEnd - topStart)) Fail("top block not well formed", 0);
     if (!same(ownStart, ownEnd) && !WellFormed(after, ownStart, ownEnd - ownStart)) Fail("own block not well formed", 0);
+    for (auto [start, end] : {std::pair{topStart, topEnd}, std::pair{ownStart, ownEnd}}) {
+        if (same(start, end)) continue;
+        std::multiset<std::string> was = Malformed(before, start, end - start), now = Malformed(after, start, end - start);
+        if (!std::includes(was.begin(), was.end(), now.begin(), now.end())) Fail("an entry without = was written", 0);
+    }
 
     // The final moment in the final form. A stop inside the run can leave it
     // unnormalised; then there is nothing to show.

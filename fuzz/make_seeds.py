@@ -38,7 +38,7 @@ class Input:
 
 
 def stream(params, top=b"PATH=C:\\DOS\0PROMPT=$P$G\0\0", own=b"COMSPEC=C:\\COMMAND.COM\0\0",
-           files=None, owns=None, stdin=b"", odd=0, when=(2006, 4, 29, 12, 34, 56)):
+           files=None, owns=None, stdin=b"", odd=0, when=(2006, 4, 29, 12, 34, 56), run_error=0, many=False):
     i = Input()
     y, mo, d, h, mi, s = when
     i.int(y, 1980, 2099, 2)
@@ -62,15 +62,20 @@ def stream(params, top=b"PATH=C:\\DOS\0PROMPT=$P$G\0\0", own=b"COMSPEC=C:\\COMMA
         i.string(k)
         i.string(v)
     files = files or {}
-    for name in ("A", "B.CMD", "C", "D/E"):
+    for name in ("A", "B.CMD", "C", "D/E", "L" * 79):
         i.bool(name in files)
         if name in files:
             i.string(files[name])
             i.int(0x34A5_6000, 0, 2**32 - 1, 4)
             i.bool(False)
+    i.bool(run_error != 0)
+    if run_error:
+        i.int(run_error, 1, 300, 2)
     i.int(len(params), 0, 10, 4)
     for p in params:
         i.string(p)
+    if params:
+        i.bool(many)
     i.raw(stdin)
     return i.data()
 
@@ -101,6 +106,12 @@ SEEDS = {
                files={"B.CMD": "", "C": "x"}),
         stream(["VX"], top=b"NOTERMINATOR", odd=1),
         stream(["@D/E", "@A"], files={"A": "@A\r\n"}),
+        # More than 255 words; names longer than a word; a zero byte in a
+        # command file; a COMSPEC that cannot start.
+        stream(["=", "X1", ";"], many=True),
+        stream(["@" + "L" * 99, "O*" + "L" * 99], files={"L" * 79: "VX\r\n"}),
+        stream(["@A"], files={"A": "F1 VAB\0CD '\0x VQ\0\r\n"}),
+        stream(["!COMSPEC"], run_error=2),
     ],
     "getdt": [
         getdt("2006-04-29T12:34:56"),

@@ -9,6 +9,12 @@ void ConMessage(TextView text) {
     ConWrite(line);
 }
 
+void ConQuoted(TextView lead, TextView name, TextView tail) {
+    TextView quote = name.Empty() ? TextView() : TextView("\"");
+    const TextView parts[] = {MessagePrefix, lead, quote, name, quote, tail, LineEnd()};
+    for (TextView part : parts) ConWrite(part);
+}
+
 void ConLine(TextView text) {
     Text<255> line(text);
     line.Append(LineEnd());

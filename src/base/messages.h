@@ -10,3 +10,7 @@ constexpr TextView MessagePrefix{" TEMPORAX: "};
 void ConMessage(TextView text);
 // Writes text + line end to the console (for lines with another beginning).
 void ConLine(TextView text);
+// " TEMPORAX: " + lead + '"' + name + '"' + tail + line end, in pieces: a
+// name of any length is shown whole. An empty name is left out, quotes and
+// all.
+void ConQuoted(TextView lead, TextView name, TextView tail);

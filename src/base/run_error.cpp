@@ -1,5 +1,6 @@
 #include "base/run_error.h"
 
+#include "base/messages.h"
 #include "base/text.h"
 #include "platform/dos_services.h"
 
@@ -15,4 +16,34 @@ void RunError(uint8_t code, const char* where) {
     // The stop must not recurse if standard output is the thing that failed.
     StdOutWriteRaw(line);
     Halt(code);
+}
+
+namespace {
+
+// Each text is its number's byte followed by the text and a zero byte: one
+// string, no table of pointers, in a .COM that counts its bytes.
+constexpr char DosErrorTexts[] =
+    "\x02: file not found\0"
+    "\x03: path not found\0"
+    "\x05: access denied\0"
+    "\x06: invalid handle\0"
+    "\x08: not enough memory\0"
+    "\x0b: bad format\0"
+    // The one source of 13 is a stamp that a DOS date cannot hold.
+    "\x0d: invalid data (not 1980-2107)\0"
+    "\x64: read error\0";
+
+}  // namespace
+
+TextView DosErrorText(uint16_t error) {
+    for (const char* p = DosErrorTexts; *p != 0; p += TextView(p + 1).size + 2)
+        if (static_cast<uint8_t>(*p) == error) return p + 1;
+    return ": DOS error";
+}
+
+uint8_t DosErrorCode(uint16_t error) { return error >= 1 && error <= 255 ? static_cast<uint8_t>(error) : 31; }
+
+void IoError(uint16_t error, TextView name, const char* where) {
+    ConQuoted(name.Empty() ? TextView("standard input") : TextView(), name, DosErrorText(error));
+    RunError(DosErrorCode(error), where);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/text.h"
+
 enum : uint8_t {
     ErrRange = 201,     // a value outside the field or parameter that receives it
     ErrStack = 202,     // command files nested too deep
@@ -17,3 +19,17 @@ enum : uint8_t {
 };
 
 [[noreturn]] void RunError(uint8_t code, const char* where);
+
+// ": " and the text of a DOS error number for a message (": file not
+// found", ...); ": DOS error" for a number without a text of its own, which
+// the run-time error line then gives.
+TextView DosErrorText(uint16_t error);
+
+// The exit code of a DOS error number: the number itself, or 31 (DOS's
+// "general failure") for one that an exit code cannot hold.
+uint8_t DosErrorCode(uint16_t error);
+
+// An input/output stop on the file `name` (empty: standard input): the line
+// " TEMPORAX: "NAME": reason" on the console, then the run-time error of the
+// error number (see DosErrorCode).
+[[noreturn]] void IoError(uint16_t error, TextView name, const char* where);

@@ -40,14 +40,16 @@ bool ParseNumber(TextView t, int32_t& out) {
 }
 
 [[noreturn]] void BadNumber(TextView shown) {
-    Text<64> text("\"");
-    text.Append(shown);
-    text.Append("\" Bad number");
-    ConMessage(text);
+    ConQuoted("", shown, " Bad number");
     Halt(2);
 }
 
 }  // namespace
+
+void NameTooLong(TextView word) {
+    ConQuoted("", word, " Name too long");
+    Halt(NameTooLongExitCode);
+}
 
 int32_t NumArg(TextView arg) {
     TextView t = arg.First(MaxNumberText);
@@ -55,6 +57,8 @@ int32_t NumArg(TextView arg) {
     bool negate = false;
     Text<255> value;
     if (t[0] == '#') {
+        // The variable's name must not be cut with the number's text.
+        if (arg.size > MaxNumberText) NameTooLong(arg);
         negate = t.size > 1 && t[1] == '-';
         GetEnvVar(t.Sub(2), value);
         t = value.View().First(MaxNumberText);

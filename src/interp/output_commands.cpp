@@ -6,6 +6,7 @@
 
 #include "base/checked.h"
 #include "base/messages.h"
+#include "base/run_error.h"
 #include "base/settings.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
@@ -16,6 +17,7 @@
 #include "text/format.h"
 
 bool QuoteOpen = false;
+bool StdInAfterCr = false;
 
 namespace {
 
@@ -101,15 +103,25 @@ void CmdSpaces(TextView arg) {
 }
 
 void CmdPause(TextView) {
+    // What the run wrote so far shows before the prompt, not after the answer.
+    StdOutFlush();
     Text<20> prompt(MessagePrefix);
     prompt.Append(PoundChar);
     prompt.Append(" ? ");
     ConWrite(prompt);
-    // One line, up to and with its line feed; at the end of input, at once.
+    // One line as DOS reads lines: it ends at a CR, a LF or CR LF. The LF of
+    // a CR LF is not waited for, since a console's Enter gives the CR alone:
+    // it is passed over when the next read of standard input meets it.
     char c = 0;
-    while (c != '\n') {
+    for (;;) {
         ReadResult r = ReadFile(StdInHandle, &c, 1);
         if (r.Error != 0 || r.Count == 0) break;
+        if (c == '\n' && StdInAfterCr) {
+            StdInAfterCr = false;
+            continue;
+        }
+        StdInAfterCr = c == '\r';
+        if (c == '\r' || c == '\n') break;
     }
 }
 
@@ -134,6 +146,13 @@ void CmdRun(TextView arg) {
     OwnEnvVar("COMSPEC", comspec);
     Text<126> tail(" /C ");
     tail.Append(line);
-    RunProgram(comspec.View().First(79), tail);
+    TextView path = comspec.View().First(79);
+    uint16_t error = RunProgram(path, tail);
     SwapVectors();
+    // The child's own exit code is not examined, but a program that could
+    // not be started at all is a failure, never a success.
+    if (error != 0) {
+        ConQuoted("cannot run ", path, DosErrorText(error));
+        Halt(RunFailedExitCode);
+    }
 }

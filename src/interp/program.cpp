@@ -11,7 +11,9 @@
 #include "base/run_error.h"
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "interp/arguments.h"
 #include "interp/commands.h"
+#include "interp/output_commands.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
@@ -34,18 +36,20 @@ uint8_t CommandFileDepth = 0;
 // are the file's next bytes; a 0x1A cuts Filled short and ends the file there.
 struct LineReader {
     Handle File;
+    TextView Name;  // for a message; empty for standard input
     char* Buffer;
     uint16_t ReadSize;
     uint16_t Filled = 0;
     uint16_t Pos = 0;
     bool AtEnd = false;  // nothing more to read: the file ended or 0x1A was met
+    bool Cut = false;    // the last line read was longer than 255 characters
 
     // True while bytes remain; reads the next piece when the buffer is spent.
     bool Fill() {
         if (Pos < Filled) return true;
         if (AtEnd) return false;
         ReadResult r = ReadFile(File, Buffer, ReadSize);
-        if (r.Error != 0) RunError(static_cast<uint8_t>(r.Error), "RunCommandFile");
+        if (r.Error != 0) IoError(r.Error, Name, "RunCommandFile");
         Pos = 0;
         Filled = r.Count;
         const char* mark = FindChar(Buffer, r.Count, EndOfFileMark);
@@ -65,17 +69,20 @@ struct LineReader {
         if (cr != nullptr && cr + 1 < Buffer + Filled) {
             uint16_t n = static_cast<uint16_t>(cr - from);
             line = TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength));
+            Cut = n > MaxLineLength;
             Pos = static_cast<uint16_t>(Pos + n + 1);
             // A line feed right after the carriage return belongs to the line end.
             if (Buffer[Pos] == '\n') ++Pos;
             return true;
         }
         spill.Clear();
+        Cut = false;
         do {
             from = Buffer + Pos;
             uint16_t left = static_cast<uint16_t>(Filled - Pos);
             cr = FindChar(from, left, '\r');
             uint16_t n = cr != nullptr ? static_cast<uint16_t>(cr - from) : left;
+            if (n + spill.Size() > MaxLineLength) Cut = true;
             spill.Append(TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength)));
             Pos = static_cast<uint16_t>(Pos + n);
             if (cr != nullptr) {
@@ -128,7 +135,25 @@ void BadOption(char command) {
     Halt(3);
 }
 
-void DoCommand(TextView word) {
+namespace {
+
+// The commands whose argument names a file or a variable. A numeric
+// argument that names one after "#" is refused by NumArg, which sees it
+// longer than a number's 32 characters.
+constexpr TextView NameCommands{"O@VEPQRC!"};
+
+// A word that is cut short (longer than a word, or the last of a line cut
+// at 255 characters) must not act on a name: refused when it would. Out of
+// the way of every ordinary word, which is never cut.
+[[gnu::noinline]] void RefuseCutName(TextView word) {
+    uint8_t k = word.size > 1 && (word[0] == '-' || word[0] == '/');
+    if (k < word.size && FindChar(NameCommands.data, NameCommands.size, UpperAscii(word[k])) != nullptr)
+        NameTooLong(word);
+}
+
+// The word, cut short by its line when `cutShort`.
+void RunWord(TextView word, bool cutShort) {
+    if (cutShort || word.size > MaxWordLength) RefuseCutName(word);
     word = word.First(MaxWordLength);
     // Only a host shell can hand over an empty word; it names no command.
     if (word.Empty()) return;
@@ -141,50 +166,60 @@ void DoCommand(TextView word) {
     if (Settings.Trace) WriteTraceLine();
 }
 
+}  // namespace
+
+void DoCommand(TextView word) { RunWord(word, false); }
+
 void RunCommandFile(TextView name) {
     if (CommandFileDepth >= MaxCommandFileDepth) RunError(ErrStack, "RunCommandFile");
     Handle file = StdInHandle;
     if (!name.Empty()) {
         OpenResult opened = OpenFile(name, OpenMode::Read);
-        if (opened.Error != 0) RunError(static_cast<uint8_t>(opened.Error), "RunCommandFile");
+        if (opened.Error != 0) IoError(opened.Error, name, "RunCommandFile");
         file = opened.File;
     }
     ReadBuffer buffer = CommandFileBuffer(CommandFileDepth);
-    LineReader reader{file, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
+    LineReader reader{file, name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
     // The depth comes back down however the file's words end.
     struct DepthGuard {
         DepthGuard() { ++CommandFileDepth; }
         ~DepthGuard() { --CommandFileDepth; }
     } depth;
+    // The LF of a CR LF whose CR ended the pause's line is passed over.
+    bool afterCr = name.Empty() && StdInAfterCr;
+    StdInAfterCr = false;
     Text<255> spill;
     TextView line;
     while (reader.ReadLine(spill, line)) {
         const char* p = line.data;
         const char* end = p + line.size;
+        if (afterCr && p < end && *p == '\n') ++p;
+        afterCr = false;
         for (;;) {
             while (p < end && *p == ' ') ++p;
             if (p == end) break;
             const char* start = p;
             p = WordEnd(start, end);
-            DoCommand(TextView(start, static_cast<uint8_t>(p - start)));
+            // The last word of a line cut at 255 characters may be cut too.
+            RunWord(TextView(start, static_cast<uint8_t>(p - start)), reader.Cut && p == end);
         }
     }
     // Decided by the name, not the handle: with standard input closed, a file
     // may be given handle 0, and must still be closed.
     if (!name.Empty()) {
         uint16_t error = CloseFile(file);
-        if (error != 0) RunError(static_cast<uint8_t>(error), "RunCommandFile");
+        if (error != 0) IoError(error, name, "RunCommandFile");
     }
 }
 
 void ProgramMain() {
     uint16_t error = OpenCon();
-    if (error != 0) RunError(static_cast<uint8_t>(error), "OpenCon");
-    uint8_t count = ParamCount();
+    if (error != 0) RunError(DosErrorCode(error), "OpenCon");
+    uint16_t count = ParamCount();
     if (count == 0) ShowBanner();
     LoadNow();
     Text<255> word;
-    for (uint8_t i = 1; i <= count; ++i) {
+    for (uint16_t i = 1; i <= count; ++i) {
         ParamStr(i, word);
         DoCommand(word);
     }

@@ -32,10 +32,7 @@ void FileStamp(TextView arg) {
         // Read-write for both forms, as the stamp is set through this handle.
         OpenResult opened = OpenFile(name, OpenMode::ReadWrite);
         if (opened.Error != 0) {
-            Text<100> text("cannot get \"");
-            text.Append(name);
-            text.Append('"');
-            ConMessage(text);
+            ConQuoted("cannot get ", name, "");
             Halt(5);
         }
         file = opened.File;
@@ -56,10 +53,10 @@ void FileStamp(TextView arg) {
             WorkMoment.Seconds = static_cast<int32_t>(((t >> 11) & 31) * 3600 + ((t >> 5) & 63) * 60 + (t & 31) * 2);
         }
     }
-    if (error != 0) RunError(static_cast<uint8_t>(error), "FileStamp");
+    if (error != 0) IoError(error, name, "FileStamp");
     // By the name, not the handle: an opened file may have been given handle 0.
     if (!name.Empty()) {
         error = CloseFile(file);
-        if (error != 0) RunError(static_cast<uint8_t>(error), "FileStamp");
+        if (error != 0) IoError(error, name, "FileStamp");
     }
 }

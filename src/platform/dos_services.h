@@ -73,7 +73,10 @@ struct ReadResult {
     uint16_t Count;  // bytes read; 0 at the end of the file
     uint16_t Error;  // 0, or the DOS error number
 };
-// Raw bytes, also from standard input: lines are split by the program.
+// The bytes as they are, also from standard input (lines are split by the
+// program), except that a zero byte reads as a space: it then separates words
+// as it does in the command tail, and no zero byte of a file can reach an
+// environment block, where it would split an entry.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
 
 // The buffer that a command file at nesting depth `depth` (0 to
@@ -107,7 +110,8 @@ void CloseCon();
 // Standard output, buffered; a failed write is run-time error 101.
 void StdOutWrite(TextView text);
 // For the run-time error line only: writes without reporting a failure, since
-// the failure being reported may be standard output's own.
+// the failure being reported may be standard output's own. When standard
+// output cannot take the line, it goes to the console, so it is never lost.
 void StdOutWriteRaw(TextView text);
 // Written out before a child runs, so that texts keep their order.
 void StdOutFlush();
@@ -117,17 +121,21 @@ TextView LineEnd();
 
 // --- Program ---------------------------------------------------------------
 
-uint8_t ParamCount();
+// A 16-bit count: a host shell may pass far more than the 63 a DOS tail holds.
+uint16_t ParamCount();
 // Parameter i, 1-based, cut to the 255 characters a text holds.
-void ParamStr(uint8_t i, Text<255>& out);
+void ParamStr(uint16_t i, Text<255>& out);
 
 // The value of the program's own environment variable whose name equals the
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
 void OwnEnvVar(TextView name, Text<255>& value);
 
 // Runs the program at `path` (cut to 79) with the command tail (cut to 126)
-// and the program's own environment; the child's result is not examined.
-void RunProgram(TextView path, TextView tail);
+// and the program's own environment. Returns 0 once the child has run (its
+// result is not examined), or the DOS error number when it could not be
+// started at all (2 file not found, 3 path not found, 5 access denied,
+// 8 not enough memory, 10 bad environment, 11 bad format).
+uint16_t RunProgram(TextView path, TextView tail);
 
 // Hands the interrupt vectors taken at start back to their owners, or takes
 // them again: called before and after RunProgram.

@@ -39,7 +39,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import cases as table  # noqa: E402
 
-HOST_ONLY_KEYS = ("session", "sessionout")
+HOST_ONLY_KEYS = ("session", "sessionout", "stdinclosed")
 # What a batch line passes to a program unchanged: printable ASCII, TAB and
 # the bytes above 127, but not the redirection characters.
 BATCH_SAFE = re.compile(rb"[\t\x20-\x7e\x80-\xff]*")
@@ -211,7 +211,15 @@ def prepare_case(case, folder):
         if len(tail) > MAX_TAIL:
             raise TableError(f"the command tail has {len(tail)} characters; DOS passes at most {MAX_TAIL}")
         passed = batch_words(words)
-        if passed is not None:
+        if case.get("keys") is not None:
+            # Standard input is the console, with the keys typed ahead.
+            lines.append(b"\\TXTOOL.COM K " + table.latin1(case.get("keys")))
+            lines.append(b"\\TEMPORAX.COM" + (b" " + passed if passed else b"") + b" >OUT")
+        elif case.get("free") is not None:
+            with open(os.path.join(folder, "TAIL"), "wb") as f:
+                f.write(tail)
+            lines.append(b"\\TXTOOL.COM X TAIL \\TEMPORAX.COM %d <IN >OUT" % case.get("free"))
+        elif passed is not None:
             lines.append(b"\\TEMPORAX.COM" + (b" " + passed if passed else b"") + b" <IN >OUT")
         else:
             with open(os.path.join(folder, "TAIL"), "wb") as f:

@@ -47,8 +47,8 @@ def main():
         if err != b" TEMPORAX: \x9c ? ":
             problems.append(f"console {err!r}, want the prompt alone")
         text = open(session, encoding="latin-1").read() if os.path.exists(session) else ""
-        names = [line.split("=")[0] for line in text.splitlines() if line.startswith("entry ")]
-        if "entry BEFORE" not in names or "entry AFTER" in names:
+        names = [line.split("=")[0] for line in text.splitlines() if line.startswith("set ")]
+        if "set BEFORE" not in names or "set AFTER" in names:
             problems.append(f"session entries {names}, want BEFORE and not AFTER")
         for p in problems:
             print("FAIL " + p)

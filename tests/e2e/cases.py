@@ -39,6 +39,8 @@ Keys:
           tests run as root (file permissions mean nothing to root)
   stdoutto  on the host, a file or device that standard output goes to (such
             as /dev/full); stdout is then not compared
+  stdinclosed  on the host, True: the program starts with standard input
+            closed (no file descriptor 0)
   interrupt  on the host, the console text to wait for (a prompt of the
              pause command); then the program gets SIGINT, as from Ctrl-C
   host    a reason, when the case cannot run on the host
@@ -54,6 +56,9 @@ Keys of the DOS run only (tests/dosbox/run_dosbox.py):
   dosver    the DOS version DOSBox reports for the case, "3.20"
   stampset  the stamps the run passed to set a file's stamp, in order, as
             "YYYY-MM-DD HH:MM:SS" (DOSBox ignores the set itself)
+  keys      standard input is the console, with these keys typed ahead into
+            the BIOS buffer ("~" is Enter, which the console gives as a CR)
+  free      the paragraphs of memory left free for the program
   pending   a reason, when the case waits for a command not built yet: it
             runs and is reported, its failure fails nothing, and once it
             passes the run fails until the mark is removed
@@ -68,8 +73,8 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
-    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt",
-    "batch", "dosver", "stampset", "pending", "windows",
+    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
+    "batch", "dosver", "stampset", "pending", "keys", "free", "windows",
 }
 
 

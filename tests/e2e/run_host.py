@@ -82,6 +82,11 @@ def run_case(binary, case):
         # program gets the fake clock: a wrapper running as another user would
         # leave it a semaphore it may not open.
         clock = table.frozen_clock(case.get("now", table.DEFAULT_NOW))
+        # The preloaded clock library opens files of its own at start, which
+        # would take the free descriptor 0: a run with standard input closed
+        # goes without it (such a row must not depend on the moment).
+        if case.get("stdinclosed"):
+            clock = {}
         env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
         if prefix:
             command = prefix + ["env"] + [f"{k}={v}" for k, v in clock.items()] + argv
@@ -95,6 +100,10 @@ def run_case(binary, case):
                 proc = subprocess.run(command, input=table.latin1(case.get("stdin", "")), stdout=out,
                                       stderr=subprocess.PIPE, cwd=work, env=env_bytes, timeout=60)
             proc.stdout = table.latin1(case.get("stdout", ""))
+        elif case.get("stdinclosed"):
+            # File descriptor 0 not open at all, as "<&-" leaves it.
+            proc = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, cwd=work, env=env_bytes,
+                                  timeout=60, preexec_fn=lambda: os.close(0))
         else:
             proc = subprocess.run(
                 command,
@@ -126,7 +135,7 @@ def run_case(binary, case):
                 problems.append(f"stamp of {name}: got {got!r}, want {when!r}")
         if case.get("envout") is not None or case.get("sessionout") is not None:
             import session_file
-            problems += session_file.check(os.path.join(work, "session.dosmem"), case)
+            problems += session_file.check(os.path.join(work, "session.dosmem"), case, env_bytes)
         return problems
 
 

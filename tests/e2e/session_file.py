@@ -8,9 +8,12 @@ for the end-to-end checks:
   sessionout  the whole expected text of the session file after the run
 
 The format, read here independently of the program: a first line
-"temporax-session 1"; remark lines (empty, or beginning with "#"); one
-"dos M.NN" line; one "capacity N" line; and "entry TEXT" lines, one per entry,
-where "\\\\" is a backslash and "\\xHH" the byte HH.
+"temporax-session 2"; remark lines (empty, or beginning with "#"); one
+"dos M.NN" line; one "capacity N" line; and the changes of the session,
+"set NAME=value" and "unset NAME", applied in order to the run's process
+environment, where "\\\\" is a backslash and "\\xHH" the byte HH. The
+older format 1 ("temporax-session 1") holds the whole block in "entry TEXT"
+lines.
 """
 
 import os
@@ -18,7 +21,7 @@ import re
 
 import cases as table
 
-MAGIC = b"temporax-session 1"
+MAGICS = (b"temporax-session 1", b"temporax-session 2")
 
 
 def decode_entry(text):
@@ -46,15 +49,18 @@ def parse(data):
     if lines and lines[-1] == b"":
         lines.pop()
     lines = [l[:-1] if l.endswith(b"\r") else l for l in lines]
-    if not lines or lines[0] != MAGIC:
-        raise ValueError("no temporax-session 1 line")
-    session = {"entries": []}
+    if not lines or lines[0] not in MAGICS:
+        raise ValueError("no temporax-session line")
+    whole = lines[0] == MAGICS[0]
+    session = {"entries": [], "changes": [], "whole": whole}
     for line in lines[1:]:
         if not line or line.startswith(b"#"):
             continue
         key, _, rest = line.partition(b" ")
-        if key == b"entry":
+        if key == b"entry" and whole:
             session["entries"].append(decode_entry(rest))
+        elif key in (b"set", b"unset") and not whole:
+            session["changes"].append((key == b"set", decode_entry(rest)))
         elif key == b"dos":
             m = re.fullmatch(rb"(\d{1,3})\.(\d\d)", rest)
             if not m or "dos" in session:
@@ -68,7 +74,8 @@ def parse(data):
             raise ValueError(f"unknown line {line!r}")
     if "dos" not in session or "capacity" not in session:
         raise ValueError("no dos or capacity line")
-    used = sum(len(e) + 1 for e in session["entries"]) + 1
+    sets = [t for is_set, t in session["changes"] if is_set]
+    used = sum(len(e) + 1 for e in (session["entries"] if whole else sets)) + 1
     if used > session["capacity"]:
         raise ValueError(f"entries take {used} bytes, capacity {session['capacity']}")
     return session
@@ -83,7 +90,21 @@ def lookup(entries, name):
     return found
 
 
-def check(path, case):
+def block(session, process):
+    """The top-level block the session gives: format 1 holds it whole; format 2
+    applies its changes to the process environment (a dict of bytes)."""
+    if session["whole"]:
+        return session["entries"]
+    entries = [k + b"=" + v for k, v in process.items()]
+    for is_set, text in session["changes"]:
+        name = text.split(b"=", 1)[0] if is_set else text
+        entries = [e for e in entries if e.split(b"=", 1)[0] != name]
+        if is_set:
+            entries.append(text)
+    return entries
+
+
+def check(path, case, process=None):
     problems = []
     data = open(path, "rb").read() if os.path.exists(path) else None
     want_text = case.get("sessionout")
@@ -98,7 +119,7 @@ def check(path, case):
         except ValueError as e:
             return problems + [f"session file: cannot read it: {e}"]
         for name, want in envout.items():
-            got = lookup(session["entries"], name)
+            got = lookup(block(session, process or {}), name)
             want_bytes = None if want is None else table.latin1(want)
             if got != want_bytes:
                 problems.append(f"variable {name}: got {got!r}, want {want_bytes!r}")

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -22,8 +23,8 @@
 // What main.cpp provides to the host platform, which this test replaces.
 int HostArgc = 0;
 char** HostArgv = nullptr;
-uint8_t ParamCount() { return 0; }
-void ParamStr(uint8_t, Text<255>& out) { out.Clear(); }
+uint16_t ParamCount() { return 0; }
+void ParamStr(uint16_t, Text<255>& out) { out.Clear(); }
 
 namespace {
 
@@ -61,10 +62,11 @@ protected:
 };
 
 const std::string Header =
-    "temporax-session 1\n"
-    "# The DOS session of temporax (TEMPORAX_DOSMEM): the top-level command\n"
-    "# interpreter's environment block, one entry a line. In an entry \\\\ is a\n"
-    "# backslash and \\xHH the byte HH; a space at either end is written \\x20.\n";
+    "temporax-session 2\n"
+    "# The DOS session of temporax (TEMPORAX_DOSMEM): what the session changed\n"
+    "# in the top-level command interpreter's environment block, which each\n"
+    "# run makes of the process environment. In an entry \\\\ is a backslash\n"
+    "# and \\xHH the byte HH; a space at either end is written \\x20.\n";
 
 void WriteVar(uint16_t level, TextView name, TextView value) {
     Text<255> v(value);
@@ -86,14 +88,13 @@ TEST_F(Session, AWriteIsSavedWhenALaterWordFailsAndReadByTheNextRun) {
         },
         ::testing::ExitedWithCode(3), "% = Bad option");
     // The process environment (A, TEMPORAX_DOSMEM: 30 bytes with the
-    // terminator) and 1 KiB to spare, in whole paragraphs: 1056 bytes.
+    // terminator) and 1 KiB to spare, in whole paragraphs: 1056 bytes. Only
+    // the run's change is kept, not the process environment.
     // A space inside an entry stands as it is; one at its end is escaped.
     const std::string saved = Header +
                               "dos 5.00\n"
                               "capacity 1056\n"
-                              "entry A=1\n"
-                              "entry TEMPORAX_DOSMEM=s.dosmem\n"
-                              "entry V1= hello\\\\\\x01\\x20\n";
+                              "set V1= hello\\\\\\x01\\x20\n";
     EXPECT_EQ(FileText(), saved);
 
     EXPECT_EXIT(
@@ -115,7 +116,9 @@ TEST_F(Session, EveryWayOutSaves) {
             RunError(ErrRange, "Test");
         },
         ::testing::ExitedWithCode(201), "");
-    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nentry B=2\nentry C=3\n");
+    // A file of format 1 holds the whole block: it is saved as what turns
+    // the process environment (A, TEMPORAX_DOSMEM) into that block.
+    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nset B=2\nset C=3\nunset A\nunset TEMPORAX_DOSMEM\n");
 
     EXPECT_EXIT(
         {
@@ -124,7 +127,7 @@ TEST_F(Session, EveryWayOutSaves) {
             ShowBanner();
         },
         ::testing::ExitedWithCode(0), "TEMPORAX 16-bit");
-    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nentry C=3\n");
+    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nset C=3\nunset A\nunset TEMPORAX_DOSMEM\nunset B\n");
 
     // The version of the session is the one the run sees.
     EXPECT_EXIT(
@@ -134,6 +137,30 @@ TEST_F(Session, EveryWayOutSaves) {
             Halt(v.Major == 3 && v.Minor == 30 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Session, OnlyTheSessionsChangesReachTheFile) {
+    EXPECT_EXIT(
+        {
+            StartRun();
+            setenv("TOKEN", "secret-1", 1);
+            setenv("KEEP", "process", 1);
+            WriteVar(8, "KEEP", "session");
+            WriteVar(8, "A", "");
+            Halt(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FileText(), Header + "dos 5.00\ncapacity 1088\nset KEEP=session\nunset A\n");
+    // The next run's process environment, with the session's changes.
+    EXPECT_EXIT(
+        {
+            StartRun();
+            setenv("TOKEN", "secret-2", 1);
+            setenv("KEEP", "process", 1);
+            Halt(ReadsAs("TOKEN", "secret-2") && ReadsAs("KEEP", "session") && ReadsAs("A", "") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FileText().find("secret"), std::string::npos);
 }
 
 TEST_F(Session, TheProgramsOwnBlockIsACopyThatLevelZeroWrites) {
@@ -167,7 +194,18 @@ TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
             Halt(0);
         },
         ::testing::ExitedWithCode(SessionFileExitCode),
-        "^ TEMPORAX: cannot save the session file no-such-folder/s.dosmem: No such file or directory\n$");
+        "^ TEMPORAX: cannot read the session file no-such-folder/s.dosmem: No such file or directory\n$");
+    // The folder goes while the run holds the session: the save has nowhere to go.
+    EXPECT_EXIT(
+        {
+            StartRun("gone/s.dosmem");
+            if (mkdir("gone", 0700) != 0) _exit(92);
+            WriteVar(8, "C", "3");
+            if (unlink("gone/s.dosmem") != 0 || rmdir("gone") != 0) _exit(93);
+            Halt(0);
+        },
+        ::testing::ExitedWithCode(SessionFileExitCode),
+        "^ TEMPORAX: cannot save the session file gone/s.dosmem: No such file or directory\n$");
 }
 
 TEST_F(Session, ADamagedSessionIsRefusedAndKept) {
@@ -192,7 +230,9 @@ TEST(SessionFormat, EveryByteButZeroSurvivesTheRoundTrip) {
     st.Capacity = 32768;
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-    st.Entries = {all, " lead", "trail ", " ", "\\x41", "=", "PATH=C:\\DOS;C:\\BIN", "#not a remark"};
+    for (const char* e : {all.c_str(), " lead", "trail ", " ", "\\x41", "=", "PATH=C:\\DOS;C:\\BIN", "#not a remark"})
+        st.Changes.push_back(SessionChange{true, e});
+    st.Changes.push_back(SessionChange{false, " NAME\\"});
     std::string text = FormatSession(st);
     // Only printable ASCII and line ends reach the file.
     for (char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
@@ -205,7 +245,11 @@ TEST(SessionFormat, EveryByteButZeroSurvivesTheRoundTrip) {
 TEST(SessionFormat, DamagedTextsNameTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "line 1: the file is empty"},
-        {"temporax-session 2\n", "line 1: not a session file"},
+        {"temporax-session 3\n", "line 1: not a session file"},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\nentry A=1\n", "line 4: not a \"dos\", \"capacity\", \"set\""},
+        {"temporax-session 1\ndos 5.00\ncapacity 16\nset A=1\n", "line 4: not a \"dos\", \"capacity\" or \"entry\""},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\nset A=1234567890123\n", "line 4: the entries take 17"},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\nunset \\x00\n", "line 4: a zero byte"},
         {"temporax-session 1\ncapacity 16\n", "line 2: no \"dos\" line"},
         {"temporax-session 1\ndos 5.00\n", "line 2: no \"capacity\" line"},
         {"temporax-session 1\ndos 5.0\ncapacity 16\n", "line 2: the DOS version"},

@@ -105,7 +105,8 @@ def session_writes(valgrind, temporax, work, env):
         ir, proc = instructions(valgrind, [temporax, "T2006-04-29T12:34:56"] + words, work,
                                 dict(env, TEMPORAX_DOSMEM=path))
         saved = open(path).read()
-        if proc.returncode != 0 or any(f"entry VAR{k:03d}={value}\n" not in saved for k in range(1, writes + 1)):
+        # Saved as the session's changes, the filler of the first format with them.
+        if proc.returncode != 0 or any(f"set VAR{k:03d}={value}\n" not in saved for k in range(1, writes + 1)):
             problems.append(f"{writes} writes{' after filler' if fill else ''}: exit {proc.returncode}, "
                             f"the session lacks a written entry")
         return ir

@@ -58,12 +58,64 @@ TEST_F(CommandStream, RemarkAndEqualsAndPrefixes) {
     }
 }
 
-TEST_F(CommandStream, AWordIsCutTo80Characters) {
-    // "@" and a 100-character name: the word keeps 80, so the name keeps 79.
-    Fake().Files[std::string(79, 'N')].Content = "";
-    EXPECT_EQ(Run({"@" + std::string(99, 'N')}), 0);
-    ASSERT_EQ(Fake().Opened.size(), 1u);
-    EXPECT_EQ(Fake().Opened[0], std::string(79, 'N'));
+TEST_F(CommandStream, AWordIsCutTo80CharactersButNeverAName) {
+    // Text keeps the cut: "'" and 99 characters write 79 of them.
+    EXPECT_EQ(Run({"'" + std::string(99, 'x')}), 0);
+    EXPECT_EQ(Fake().Out, std::string(79, 'x'));
+    // A cut name would select another file or variable: the word is refused.
+    for (std::string lead : {"@", "O", "o*", "V", "E", "P", "Q", "R", "C", "!", "-V", "/@"}) {
+        ResetFake();
+        Fake().Files[std::string(79, 'N')].Content = "";
+        std::string word = lead + std::string(100 - lead.size(), 'N');
+        EXPECT_EQ(Run({word}), 7) << lead;
+        EXPECT_EQ(Fake().Con, " TEMPORAX: \"" + word + "\" Name too long\n") << lead;
+        EXPECT_TRUE(Fake().Opened.empty()) << lead;
+        EXPECT_EQ(Fake().Out, "") << lead;
+    }
+    // A variable after "#" must not be cut with a number's 32 characters.
+    ResetFake();
+    FakeProcesses({});
+    EXPECT_EQ(Run({"D#+" + std::string(31, 'A')}), 7);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: \"#+" + std::string(31, 'A') + "\" Name too long\n");
+    ResetFake();
+    FakeProcesses({std::string(30, 'A') + "=1"});
+    EXPECT_EQ(Run({"X#+" + std::string(30, 'A')}), 0);
+    EXPECT_EQ(Fake().Con, " TEMPORAX:  2006 4 29, 45296\n TEMPORAX: ends OK.\n");
+}
+
+TEST_F(CommandStream, EveryParameterRunsHoweverMany) {
+    // 8-bit counters would stop at 255 or never end.
+    std::vector<std::string> words(300, "=");
+    words.push_back("9");
+    EXPECT_EQ(Run(words), 3);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: 9 = Bad option\n");
+}
+
+TEST_F(CommandStream, AZeroByteSeparatesWordsOfACommandFile) {
+    // No entry without "=" may reach the environment: VAB, not "VAB\0CD";
+    // a zero byte reads as a space, as it separates words in the tail.
+    static constexpr char Content[] = "VAB\0CD =\0x 'T\0U\r";
+    Fake().Files["Z.CMD"].Content = std::string(Content, sizeof Content - 1);
+    TwoProcesses p = FakeProcesses({"X=1"});
+    Settings.FormFlags = 1;
+    EXPECT_EQ(Run({"@Z.CMD"}), 0);
+    EXPECT_EQ(Fake().Out, "T");
+    EXPECT_EQ(FakeLayout().Entries(p.TopEnv, 256), (std::vector<std::string>{"X=1", "AB=2006-04-29"}));
+}
+
+TEST_F(CommandStream, TheLastWordOfACutLineIsNoName) {
+    // The line keeps 255 characters: "@" and 59 N of a longer name would run
+    // another file.
+    Fake().Files[std::string(59, 'N')].Content = "";
+    Fake().Files["CUT.CMD"].Content = std::string(195, ';') + " @" + std::string(70, 'N') + "\r";
+    EXPECT_EQ(Run({"@CUT.CMD"}), 7);
+    EXPECT_EQ(Fake().Opened, std::vector<std::string>{"CUT.CMD"});
+    // A line that fits runs its last word as it stands.
+    ResetFake();
+    Fake().Files[std::string(59, 'N')].Content = "";
+    Fake().Files["FIT.CMD"].Content = std::string(194, ';') + " @" + std::string(59, 'N') + "\r";
+    EXPECT_EQ(Run({"@FIT.CMD"}), 0);
+    EXPECT_EQ(Fake().Opened.size(), 2u);
 }
 
 TEST_F(CommandStream, TraceLineAfterEveryWordButRemarks) {

@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include <algorithm>
+
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
 #include "interp/output_commands.h"
@@ -43,6 +45,7 @@ void ResetRunState() {
     RandomSeeded = false;
     LastFile.Clear();
     QuoteOpen = false;
+    StdInAfterCr = false;
     SummerOn = 0;
 }
 
@@ -94,6 +97,8 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     size_t n = content->size() - *pos;
     if (n > size) n = size;
     content->copy(buffer, n, *pos);
+    // A zero byte reads as a space, as on both platforms.
+    std::replace(buffer, buffer + n, '\0', ' ');
     *pos += n;
     return ReadResult{static_cast<uint16_t>(n), 0};
 }
@@ -120,8 +125,8 @@ void StdOutWriteRaw(TextView text) { state.Out += Str(text); }
 void StdOutFlush() {}
 TextView LineEnd() { return TextView("\n", 1); }
 
-uint8_t ParamCount() { return static_cast<uint8_t>(state.Params.size()); }
-void ParamStr(uint8_t i, Text<255>& out) {
+uint16_t ParamCount() { return static_cast<uint16_t>(state.Params.size()); }
+void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
@@ -136,7 +141,10 @@ void OwnEnvVar(TextView name, Text<255>& value) {
         value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
 }
 
-void RunProgram(TextView path, TextView tail) { state.Runs.push_back({Str(path), Str(tail)}); }
+uint16_t RunProgram(TextView path, TextView tail) {
+    state.Runs.push_back({Str(path), Str(tail)});
+    return state.RunError;
+}
 void SwapVectors() { ++state.VectorSwaps; }
 DosVersion GetDosVersion() { return state.Version; }
 

@@ -48,6 +48,7 @@ struct FakeState {
 
     std::map<std::string, std::string> OwnEnv;
     std::vector<std::pair<std::string, std::string>> Runs;  // path, tail
+    uint16_t RunError = 0;  // what RunProgram answers
     int VectorSwaps = 0;
 
     DosVersion Version{5, 0};

@@ -75,11 +75,31 @@ TEST_F(Output, PrefixFromTheOwnEnvironment) {
     EXPECT_EQ(Fake().Out, "\"SET A=\x9c" "2006-04-29T12:34:56\"\n");
 }
 
-TEST_F(Output, PauseReadsOneLine) {
-    Fake().StdIn = "first\r\nsecond\r\n";
+TEST_F(Output, PauseReadsOneLineAsDosEndsLines) {
+    // A CR ends the line at once (a console's Enter gives the CR alone); the
+    // LF of a CR LF is passed over by the next read.
+    Fake().StdIn = "first\r\nsecond\nthird\rfourth";
+    Fake().Out.clear();
+    StdOutWrite("before");
     DoCommand("\x9c");
     EXPECT_EQ(Fake().Con, " TEMPORAX: \x9c ? ");
-    EXPECT_EQ(Fake().StdIn.substr(Fake().StdInPos), "second\r\n");
+    EXPECT_EQ(Fake().StdIn.substr(Fake().StdInPos), "\nsecond\nthird\rfourth");
+    DoCommand("\x9c");
+    EXPECT_EQ(Fake().StdIn.substr(Fake().StdInPos), "third\rfourth");
+    DoCommand("\x9c");
+    EXPECT_EQ(Fake().StdIn.substr(Fake().StdInPos), "fourth");
+    DoCommand("\x9c");
+    DoCommand("\x9c");
+    EXPECT_EQ(Fake().StdInPos, Fake().StdIn.size());
+}
+
+TEST_F(Output, AProgramThatCannotStartEndsTheRun) {
+    Fake().OwnEnv["COMSPEC"] = "C:\\NO\\COMMAND.COM";
+    Fake().RunError = 2;
+    FakeProcesses({});
+    EXPECT_EQ(StopCode([] { DoCommand("!X"); }), 10);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot run \"C:\\NO\\COMMAND.COM\": file not found\n");
+    EXPECT_EQ(Fake().VectorSwaps, 2);
 }
 
 TEST_F(Output, AStopInTheFormWritesNothing) {

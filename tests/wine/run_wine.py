@@ -48,7 +48,7 @@ WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 # What only the host's runner does. A case with argv runs its words here, as
 # on DOS; asuser needs no other user here, as a file's read-only attribute
 # binds every user of Windows.
-HOST_ONLY_KEYS = ("stdoutto",)
+HOST_ONLY_KEYS = ("stdoutto", "stdinclosed")
 # cmd.exe's own characters: outside quotes each is passed when a caret
 # precedes it.
 CMD_SPECIAL = b"^&|<>()"
@@ -189,7 +189,11 @@ def check_case(case, folder):
         if got != when:
             problems.append(f"stamp of {name}: got {got!r}, want {when!r}")
     if case.get("envout") is not None or case.get("sessionout") is not None:
-        problems += session_file.check(os.path.join(folder, "session.dosmem"), case)
+        # The process environment that the changes apply to: here the
+        # variables the case set (Windows adds its own, which no row names).
+        process = {table.latin1(k): table.latin1(v) for k, v in (case.get("env") or {}).items()}
+        process[b"TEMPORAX_DOSMEM"] = b"session.dosmem"
+        problems += session_file.check(os.path.join(folder, "session.dosmem"), case, process)
     return problems
 
 
@@ -291,7 +295,7 @@ def check_session_lock(w, exe, folder):
     with open(os.path.join(folder, "session.dosmem"), "rb") as f:
         session = session_file.parse(f.read())
     for name in ["START"] + [f"RUN{i}" for i in range(LOCK_RUNS)]:
-        if session_file.lookup(session["entries"], name) is None:
+        if session_file.lookup(session_file.block(session, {}), name) is None:
             problems.append(f"the session lost {name}")
     return problems
 

@@ -15,24 +15,40 @@ constexpr uint8_t MaxTail = 127;
 // The separators of the command tail: space, TAB and every control byte.
 constexpr bool IsSeparator(uint8_t c) { return c <= 0x20; }
 
-uint8_t TailByte(uint8_t i) { return MemReadByte(OwnSegment(), static_cast<uint16_t>(PspTail + i)); }
+// The PSP is the program's own segment, which DS names for the whole run
+// (tiny model): its bytes are near data, read without a far access. The
+// offset goes through an empty asm, so that no constant address reaches the
+// compiler's bounds checks.
+const uint8_t* Psp() {
+    const uint8_t* p;
+    asm("" : "=r"(p) : "0"(static_cast<uintptr_t>(0)));
+    return p;
+}
+
+uint8_t TailByte(uint8_t i) { return Psp()[PspTail + i]; }
 
 uint8_t TailLength() {
-    uint8_t n = MemReadByte(OwnSegment(), PspTailLength);
+    uint8_t n = Psp()[PspTailLength];
     return n < MaxTail ? n : MaxTail;
 }
 
-// Calls `each(start, length)` for the parameters in order until it answers true.
-template <typename Each>
-void ForEachParam(Each each) {
+// Finds parameter i (1-based): its start and length; a length of 0 when the
+// tail has fewer parameters. With i = 0 it counts them all, in `start`.
+uint8_t FindParam(uint16_t i, uint8_t& start) {
     uint8_t n = TailLength();
-    uint8_t i = 0;
-    while (i < n) {
-        while (i < n && IsSeparator(TailByte(i))) ++i;
-        uint8_t start = i;
-        while (i < n && !IsSeparator(TailByte(i))) ++i;
-        if (i > start && each(start, static_cast<uint8_t>(i - start))) return;
+    uint8_t at = 0;
+    uint16_t seen = 0;
+    while (at < n) {
+        while (at < n && IsSeparator(TailByte(at))) ++at;
+        uint8_t from = at;
+        while (at < n && !IsSeparator(TailByte(at))) ++at;
+        if (at > from && ++seen == i) {
+            start = from;
+            return static_cast<uint8_t>(at - from);
+        }
     }
+    start = static_cast<uint8_t>(seen);
+    return 0;
 }
 
 uint16_t WordAt(uint16_t segment, uint16_t offset) {
@@ -41,61 +57,42 @@ uint16_t WordAt(uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
-uint8_t ParamCount() {
-    uint8_t count = 0;
-    ForEachParam([&](uint8_t, uint8_t) {
-        ++count;
-        return false;
-    });
+uint16_t ParamCount() {
+    uint8_t count;
+    FindParam(0, count);
     return count;
 }
 
-void ParamStr(uint8_t i, Text<255>& out) {
+void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
-    uint8_t seen = 0;
-    ForEachParam([&](uint8_t start, uint8_t length) {
-        if (++seen != i) return false;
-        for (uint8_t k = 0; k < length; ++k) out.Append(static_cast<char>(TailByte(static_cast<uint8_t>(start + k))));
-        return true;
-    });
+    uint8_t start;
+    uint8_t length = FindParam(i, start);
+    for (uint8_t k = 0; k < length; ++k) out.Append(static_cast<char>(TailByte(static_cast<uint8_t>(start + k))));
 }
 
 void OwnEnvVar(TextView name, Text<255>& value) {
     value.Clear();
-    Text<31> key;
-    for (uint8_t i = 0; i < name.size && i < key.Capacity; ++i) key.Append(UpperAscii(name[i]));
+    // The name cut to 31 characters and upper-cased, then "=": the entry
+    // must begin with all of it, so no long name can match a short one.
+    Text<32> key;
+    for (uint8_t i = 0; i < name.size && i < 31; ++i) key.Append(UpperAscii(name[i]));
+    key.Append('=');
     uint16_t env = WordAt(OwnSegment(), PspEnvironment);
     if (env == 0) return;
     // The scan stays inside the block the arena header gives it; a block
     // without a valid header is read to the end of its segment at most.
-    uint32_t limit = 0x10000;
+    uint16_t limit = 0xFFFF;
     uint8_t signature = MemReadByte(static_cast<uint16_t>(env - 1), McbKind);
     if (signature == 'M' || signature == 'Z') {
         uint32_t size = static_cast<uint32_t>(WordAt(static_cast<uint16_t>(env - 1), McbParagraphs)) * BytesPerParagraph;
-        if (size < limit) limit = size;
+        if (size < limit) limit = static_cast<uint16_t>(size);
     }
-    uint32_t at = 0;
-    while (at < limit && MemReadByte(env, static_cast<uint16_t>(at)) != 0) {
-        // One entry: does its name, up to "=", equal the key?
-        uint32_t p = at;
-        uint8_t k = 0;
-        bool same = true;
-        for (; p < limit; ++p) {
-            uint8_t c = MemReadByte(env, static_cast<uint16_t>(p));
-            if (c == '=' || c == 0) break;
-            if (k >= key.Size() || static_cast<char>(c) != key[k]) same = false;
-            ++k;
-        }
-        bool found = same && k == key.Size() && p < limit && MemReadByte(env, static_cast<uint16_t>(p)) == '=';
-        if (found) ++p;
-        for (; p < limit; ++p) {
-            uint8_t c = MemReadByte(env, static_cast<uint16_t>(p));
-            if (c == 0) break;
-            if (found) value.Append(static_cast<char>(c));
-        }
-        if (found) return;
-        at = p + 1;
-    }
+    // The first entry of that name, as DOS's own lookup finds it; an empty
+    // entry ends the block.
+    EntryRun found = MemFindEntry(env, 0, limit, key, key.Size());
+    if (found.Zero == found.Start || found.Agree != key.Size()) return;
+    for (uint16_t p = static_cast<uint16_t>(found.Start + key.Size()); p < found.Zero; ++p)
+        value.Append(static_cast<char>(MemReadByte(env, p)));
 }
 
 // int 21h 4B00h in assembly: DOS 2 loses every register but CS:IP across the
@@ -143,7 +140,7 @@ DosExec:
     retl
 )");
 
-void RunProgram(TextView path, TextView tail) {
+uint16_t RunProgram(TextView path, TextView tail) {
     char pathZ[80];
     uint8_t n = path.size < 79 ? path.size : 79;
     for (uint8_t i = 0; i < n; ++i) pathZ[i] = path.data[i];
@@ -161,6 +158,6 @@ void RunProgram(TextView path, TextView tail) {
     uint16_t block[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
     // What the program wrote so far comes before what the child writes.
     StdOutFlush();
-    // The child's result is not examined.
-    DosExec(pathZ, block);
+    // The child's result is not examined; a failure to start it is.
+    return static_cast<uint16_t>(DosExec(pathZ, block));
 }

@@ -1,5 +1,9 @@
 // The start of TEMPORAX.COM and the Ctrl-C / Ctrl-Break handler.
 //
+// On an 8086, 8088 or 286 the start ends at once with " TEMPORAX: needs a
+// 386 or later" and exit code 9, before any 32-bit instruction; too little
+// free memory ends it with " TEMPORAX: Not enough memory" and exit code 8.
+//
 // DOS enters at offset 100h with CS = DS = ES = SS = the PSP and gives the
 // program the largest free memory block. The start moves the stack to the end
 // of the program's own memory, zeroes the BSS, shrinks the block to what the
@@ -14,9 +18,41 @@ extern "C" [[noreturn]] void DosStart();
 
 asm(R"(
     .section .startup,"ax",@progbits
+    # The exit codes of the two start-up failures.
+    NoMemoryExitCode = 8
+    NoCpuExitCode = 9
     .globl _start
 _start:
     cld
+    # The compiled code needs a 386. The test uses 8086 instructions only,
+    # with explicit 16-bit operands and short jumps: FLAGS bits 12 to 15 stay
+    # set on an 8086 or 8088 and stay clear on a 286 in real mode.
+    pushfw
+    popw %ax
+    andw $0x0fff, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xf000, %ax
+    cmpw $0xf000, %ax
+    je 7f
+    orw $0xf000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    testw $0xf000, %ax
+    jnz 3f
+7:  movw $NoCpuText, %dx
+    movw $NoCpuEnd - NoCpuText, %cx
+    movw $0x4c00 + NoCpuExitCode, %si
+    jmp 5f
+    # The test for 8086-only instructions checks the code up to here, and
+    # from StartMessage to StartMessageEnd.
+    .globl CpuChecked
+CpuChecked:
+3:
     # PSP:02h is the segment just past the block DOS gave the program.
     movw %cs, %ax
     movw 2, %bx
@@ -41,16 +77,29 @@ _start:
     addw $4, %si
     jmp 1b
 2:  calll DosStart
-9:  movw $NoMemoryText, %dx
-    movb $0x09, %ah
-    int $0x21
     # DOS error 8: insufficient memory.
-    movw $0x4c08, %ax
+9:  movw $NoMemoryText, %dx
+    movw $NoMemoryEnd - NoMemoryText, %cx
+    movw $0x4c00 + NoMemoryExitCode, %si
+    # The message goes to handle 2, the console, which a batch file's ">"
+    # does not redirect; then the exit code in SI's low byte.
+    .globl StartMessage
+StartMessage:
+5:  movw $2, %bx
+    movb $0x40, %ah
     int $0x21
+    movw %si, %ax
+    int $0x21
+    .globl StartMessageEnd
+StartMessageEnd:
 
     .section .rodata.NoMemoryText,"a",@progbits
 NoMemoryText:
-    .ascii "Not enough memory\r\n$"
+    .ascii " TEMPORAX: Not enough memory\r\n"
+NoMemoryEnd:
+NoCpuText:
+    .ascii " TEMPORAX: needs a 386 or later\r\n"
+NoCpuEnd:
 
     # Ctrl-C and Ctrl-Break end the run at once with exit code 255; nothing
     # further is written.

@@ -1,7 +1,8 @@
 // The keyboard break on the host. DOS notices Ctrl-C only inside its own
 // services, so a run never stops half-way through changing memory; the host
 // does the same: the signal only marks the break, and the next platform
-// service ends the run in order, with exit code 255.
+// service ends the run in order, with exit code 255. SIGTERM and SIGHUP (a
+// closed terminal) are breaks too, so that the session's writes are saved.
 #include <csignal>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include "platform/host/host.h"
 
 namespace {
+
+constexpr int BreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t BreakPending = 0;
 // While a child runs the break is the child's, as DOS hands the vector back.
@@ -32,7 +35,17 @@ void HostInstallBreak() {
     struct sigaction sa = {};
     sa.sa_handler = OnBreak;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int s : BreakSignals) sigaction(s, &sa, nullptr);
+    // A write beyond the file size limit (ulimit -f) fails with EFBIG, which
+    // is write error 101, instead of killing the run.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+void HostHoldBreaks(bool hold) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : BreakSignals) sigaddset(&set, s);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 bool HostBreakPending() { return BreakPending != 0; }

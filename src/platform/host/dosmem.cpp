@@ -1,5 +1,4 @@
-// The emulated DOS memory of the host and of Windows (its operating system
-// side is in dosmem_os.h): a 1 MiB byte array holding a real arena
+// The emulated DOS memory of the host: a 1 MiB byte array holding a real arena
 // of memory control blocks with two processes, laid out as DOS lays them out
 // (see dos_layout.h), so that FindEnvBlock and EnvAccess run on it unchanged.
 //
@@ -8,14 +7,16 @@
 //   appends them.
 // - Its parent, the top-level interpreter, names itself as parent. Its block
 //   is a copy of the process environment too, and its changes end with the
-//   run; unless TEMPORAX_DOSMEM names a session file, which then gives that
-//   block (contents and capacity) and the DOS version, and takes them back
-//   when the run ends, whichever way it ends.
+//   run; unless TEMPORAX_DOSMEM names a session file, whose changes (and
+//   capacity and DOS version) then apply to that copy, and which takes the
+//   run's changes back when the run ends, whichever way it ends. Only the
+//   changes are saved, never the process environment itself.
 //
 // The memory is built on first use: the session file is read, or refused,
 // when the run first reaches an environment.
 #include "platform/host/dosmem.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/dos_services.h"
@@ -23,6 +24,7 @@
 #include "platform/host/dosmem_os.h"
 #include "platform/host/host.h"
 #include "platform/host/session_file.h"
+
 
 namespace {
 
@@ -37,20 +39,24 @@ DosVersion Version = DefaultVersion;
 
 // The session file, when TEMPORAX_DOSMEM names one.
 bool HaveSession = false;
-bool SessionRefused = false;
-std::string SessionPath;
+// Set once the file is read and locked: only then is it saved at the end.
+bool SessionLoaded = false;
+SessionFile Session;
 bool SessionExisted = false;
 SessionState Loaded;
+// What this run's changes are taken against, and the changes the session
+// held before it: the top-level block at the start and the file's changes,
+// or, for a format 1 file, the process environment and none.
+std::vector<std::string> StartBlock;
+std::vector<SessionChange> EarlierChanges;
 
-// Written straight to the console: a path may be longer than a console text
-// of the core holds.
 void SessionMessage(const std::string& text) {
     TextView end = LineEnd();
-    HostConsoleBytes(" TEMPORAX: " + text + std::string(end.data, end.size));
+    std::string line = " TEMPORAX: " + text + std::string(end.data, end.size);
+    HostConWrite(line.data(), line.size());
 }
 
 [[noreturn]] void RefuseSession(const std::string& text) {
-    SessionRefused = true;
     SessionMessage(text);
     Halt(SessionFileExitCode);
 }
@@ -76,52 +82,86 @@ uint16_t RoomyParagraphs(uint32_t bytes) {
     return ParagraphsFor(capacity);
 }
 
-// Reads the session file into Loaded; false when it does not exist yet.
+void BreakWhileWaiting() { HostCheckBreak(); }
+
+// Reads the session file into Loaded, holding its lock from here to the end
+// of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
     std::string text, why;
-    switch (HostReadSessionFile(SessionPath, text, why)) {
-    case SessionReadResult::Missing: return false;
-    case SessionReadResult::Failed: RefuseSession(why);
-    case SessionReadResult::Read: break;
+    switch (OpenSessionFile(Session, text, why, BreakWhileWaiting)) {
+    case SessionOpen::Ready: break;
+    case SessionOpen::NotSession:
+        RefuseSession("the session file " + Session.Path + " is not a session file; it is left as it is");
+    case SessionOpen::ReadOnly:
+        RefuseSession("the session file " + Session.Path + " is read-only; it is left as it is");
+    case SessionOpen::Busy:
+        RefuseSession("the session file " + Session.Path + " is in use by another run; it is left as it is");
+    case SessionOpen::Failed: RefuseSession("cannot read the session file " + Session.Path + ": " + why);
     }
+    SessionLoaded = true;
+    if (text.empty()) return false;
     std::string error;
-    if (!ParseSession(text, Loaded, error))
-        RefuseSession("the session file " + SessionPath + " is damaged (" + error + "); it is left as it is");
+    if (!ParseSession(text, Loaded, error)) {
+        SessionLoaded = false;
+        CloseSessionFile(Session);
+        RefuseSession("the session file " + Session.Path + " is damaged (" + error + "); it is left as it is");
+    }
     return true;
+}
+
+// The program's path, as DOS appends it to the program's own block.
+std::string ProgramPath() {
+    std::string path = HostProgramPath();
+    if (path.size() > 127) path.resize(127);
+    return path;
+}
+
+// Lays out the two processes: the top-level block as the session (or the
+// process) gives it, the program's own block from `ownBytes`.
+void Lay(const std::vector<std::string>& process, const std::string& ownBytes, uint16_t ownParagraphs) {
+    std::vector<std::string> top;
+    uint16_t topParagraphs;
+    if (SessionExisted && Loaded.Whole) {
+        top = Loaded.Entries;
+        StartBlock = process;
+        EarlierChanges.clear();
+    } else if (SessionExisted) {
+        top = ApplyChanges(process, Loaded.Changes, Loaded.Capacity);
+        StartBlock = top;
+        EarlierChanges = Loaded.Changes;
+    } else {
+        top = process;
+        StartBlock = top;
+        EarlierChanges.clear();
+    }
+    std::string topBytes = DosLayout::EnvBytes(top);
+    if (SessionExisted) {
+        topParagraphs = static_cast<uint16_t>(Loaded.Capacity / 16);
+        Version = DosVersion{Loaded.DosMajor, Loaded.DosMinor};
+    } else {
+        topParagraphs = RoomyParagraphs(static_cast<uint32_t>(topBytes.size()));
+        Version = DefaultVersion;
+        // A session that starts now is saved even if the run changes nothing.
+        Loaded = SessionState{};
+    }
+    std::memset(Memory, 0, sizeof Memory);
+    DosLayout layout(Memory);
+    Procs = BuildTwoProcesses(layout, topBytes, topParagraphs, ownBytes, ownParagraphs);
 }
 
 void Build() {
     Built = true;
     std::vector<std::string> process = ProcessEntries();
-    std::string topBytes;
-    uint16_t topParagraphs;
     std::string path = HostSessionPath();
     if (!path.empty()) {
         HaveSession = true;
-        SessionPath = path;
+        Session.Path = path;
         SessionExisted = ReadSession();
     }
-    if (SessionExisted) {
-        topBytes = DosLayout::EnvBytes(Loaded.Entries);
-        topParagraphs = static_cast<uint16_t>(Loaded.Capacity / 16);
-        Version = DosVersion{Loaded.DosMajor, Loaded.DosMinor};
-    } else {
-        topBytes = DosLayout::EnvBytes(process);
-        topParagraphs = RoomyParagraphs(static_cast<uint32_t>(topBytes.size()));
-        Version = DefaultVersion;
-    }
-    // A session that starts now is saved even if the run changes nothing.
-    if (!SessionExisted) Loaded = SessionState{};
-
     // The program's own block: its entries, then the word 1 and its path.
     std::string ownBytes = DosLayout::EnvBytes(process);
-    std::string programPath = HostProgramPath();
-    if (programPath.size() > 127) programPath.resize(127);
-    ownBytes += std::string("\x01\x00", 2) + programPath + '\0';
-
-    DosLayout layout(Memory);
-    Procs = BuildTwoProcesses(layout, topBytes, topParagraphs, ownBytes,
-                              RoomyParagraphs(static_cast<uint32_t>(ownBytes.size())));
+    ownBytes += std::string("\x01\x00", 2) + ProgramPath() + '\0';
+    Lay(process, ownBytes, RoomyParagraphs(static_cast<uint32_t>(ownBytes.size())));
 }
 
 void EnsureBuilt() {
@@ -130,14 +170,37 @@ void EnsureBuilt() {
 
 uint32_t CapacityOf(uint16_t block) { return static_cast<uint32_t>(DosLayout(Memory).Paragraphs(block)) * 16; }
 
+// A session read anew (after a child ran, which may have changed it): the
+// top-level block from the file, the program's own block as it stood.
+void Relay() {
+    uint32_t ownCapacity = CapacityOf(Procs.OwnEnv);
+    std::string ownBytes(reinterpret_cast<const char*>(Memory) + DosLayout::Linear(Procs.OwnEnv, 0), ownCapacity);
+    Lay(ProcessEntries(), ownBytes, static_cast<uint16_t>(ownCapacity / 16));
+}
+
+// The session as the run leaves it: the changes of this run added to the
+// earlier ones.
 SessionState CurrentSession() {
     DosLayout layout(Memory);
     SessionState st;
     st.DosMajor = Version.Major;
     st.DosMinor = Version.Minor;
     st.Capacity = static_cast<uint16_t>(CapacityOf(Procs.TopEnv));
-    st.Entries = layout.Entries(Procs.TopEnv, st.Capacity);
+    st.Changes = EarlierChanges;
+    RecordChanges(StartBlock, layout.Entries(Procs.TopEnv, st.Capacity), st.Changes);
     return st;
+}
+
+// True when the run changed nothing the file holds: it is then kept as it
+// is, remarks and format included.
+bool Unchanged(const SessionState& now) {
+    if (!SessionExisted) return false;
+    if (Loaded.Whole) {
+        DosLayout layout(Memory);
+        return layout.Entries(Procs.TopEnv, now.Capacity) == Loaded.Entries && now.Capacity == Loaded.Capacity;
+    }
+    return now.Changes == Loaded.Changes && now.Capacity == Loaded.Capacity && now.DosMajor == Loaded.DosMajor &&
+           now.DosMinor == Loaded.DosMinor;
 }
 
 }  // namespace
@@ -188,15 +251,53 @@ std::vector<std::string> HostOwnEnvironment() {
     return DosLayout(Memory).Entries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv));
 }
 
-void HostBeforeExit() {
-    if (!Built || !HaveSession || SessionRefused) return;
+namespace {
+
+// Saves the session when the run changed it (or it is new) and lets go of
+// the lock; false, with the reason, when the save failed.
+bool SaveAndRelease(std::string& why) {
+    SessionLoaded = false;
     SessionState now = CurrentSession();
-    // An unchanged session keeps its file as it is, remarks included.
-    if (SessionExisted && now == Loaded) return;
-    std::string why;
-    if (!HostWriteSessionFile(SessionPath, FormatSession(now), SessionExisted, why)) {
-        SessionMessage("cannot save the session file " + SessionPath + ": " + why);
-        // Standard output is already written out; only the exit code is left.
-        HostExitNow(SessionFileExitCode);
+    bool saved = true;
+    if (!Unchanged(now)) {
+        // No break may end the process half-way through the save.
+        HostHoldBreaks(true);
+        saved = SaveSessionFile(Session, FormatSession(now), why);
+        HostHoldBreaks(false);
     }
+    CloseSessionFile(Session);
+    return saved;
+}
+
+[[noreturn]] void SaveFailed(const std::string& why) {
+    SessionMessage("cannot save the session file " + Session.Path + ": " + why);
+    // Standard output is already written out; only the exit code is left.
+    HostExitNow(SessionFileExitCode);
+}
+
+// Set while a child runs with the session let go.
+bool SessionLent = false;
+
+}  // namespace
+
+void HostBeforeExit() {
+    if (!Built || !HaveSession || !SessionLoaded) return;
+    std::string why;
+    if (!SaveAndRelease(why)) SaveFailed(why);
+}
+
+// A child may be this program again, on the same session, as on DOS: the
+// session is saved and let go while it runs, and read anew after it.
+void HostLendSession() {
+    if (!Built || !HaveSession || !SessionLoaded) return;
+    std::string why;
+    if (!SaveAndRelease(why)) SaveFailed(why);
+    SessionLent = true;
+}
+
+void HostTakeSessionBack() {
+    if (!SessionLent) return;
+    SessionLent = false;
+    SessionExisted = ReadSession();
+    Relay();
 }

@@ -13,6 +13,12 @@ constexpr uint8_t SessionFileExitCode = 12;
 // the environment of a program that the host runs.
 std::vector<std::string> HostOwnEnvironment();
 
+// Around a child run: the session file is saved and its lock let go, then
+// locked and read again, so that the child (this program again, perhaps) can
+// use the session as a child on DOS uses the same memory.
+void HostLendSession();
+void HostTakeSessionBack();
+
 // The DosMemoryBytes bytes of the emulated conventional memory, built on first
 // use, for the platform's services that work on runs of bytes.
 uint8_t* EmulatedDosMemory();

@@ -12,9 +12,11 @@ int HostArgc = 0;
 char** HostArgv = nullptr;
 
 // Each argv element is one parameter: the shell has already split and quoted.
-uint8_t ParamCount() { return static_cast<uint8_t>(HostArgc > 256 ? 255 : HostArgc - 1); }
+// Every parameter is run, however many the shell passes; the kernel's limit on
+// the size of a command line keeps the count well inside 16 bits.
+uint16_t ParamCount() { return static_cast<uint16_t>(HostArgc < 1 ? 0 : HostArgc > 65536 ? 65535 : HostArgc - 1); }
 
-void ParamStr(uint8_t i, Text<255>& out) {
+void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
     if (i < HostArgc) out.Append(TextView(HostArgv[i]));
 }

@@ -5,6 +5,7 @@
 // waits is cancelled, or its thread stopped, so that the break ends the run
 // at once.
 #include "platform/dos_services.h"
+#include "platform/host/host.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -13,6 +14,7 @@ volatile LONG BreakPending = 0;
 // While a child runs the break is the child's, as DOS hands the vector back.
 volatile LONG BreakIsChilds = 0;
 volatile LONG InBlockingRead = 0;
+volatile bool BreaksHeld = false;
 HANDLE MainThread = nullptr;
 // Set while the run ends for a break, so that the services the end itself
 // calls do not start the end again.
@@ -22,7 +24,8 @@ BOOL WINAPI OnBreak(DWORD kind) {
     if (kind != CTRL_C_EVENT && kind != CTRL_BREAK_EVENT) return FALSE;
     if (BreakIsChilds) return TRUE;
     // A second break before a service noticed the first ends at once.
-    if (InterlockedExchange(&BreakPending, 1) != 0) ExitProcess(255);
+    if (InterlockedExchange(&BreakPending, 1) != 0 && !BreaksHeld) ExitProcess(255);
+    if (BreaksHeld) return TRUE;
     if (!InBlockingRead || MainThread == nullptr) return TRUE;
     CancelSynchronousIo(MainThread);
     // A read that cannot be cancelled (a pipe, on some systems) would wait on.
@@ -56,6 +59,14 @@ void Win32CheckBreak() {
     // would on DOS.
     Halt(255);
 }
+
+// The shared emulated memory's names for the same.
+void HostCheckBreak() { Win32CheckBreak(); }
+bool HostBreakPending() { return Win32BreakPending(); }
+
+// While the session is saved a second break waits, instead of ending the
+// process half-way through the save.
+void HostHoldBreaks(bool hold) { BreaksHeld = hold; }
 
 void Win32BeginBlockingRead() { InterlockedExchange(&InBlockingRead, 1); }
 void Win32EndBlockingRead() { InterlockedExchange(&InBlockingRead, 0); }

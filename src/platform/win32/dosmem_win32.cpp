@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/host/dosmem_os.h"
+#include "platform/host/host.h"
+#include "platform/host/session_file.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -70,37 +72,44 @@ std::string HostSessionPath() {
     return n == 0 || n >= 32768 ? std::string() : Win32Bytes(value, n);
 }
 
-SessionReadResult HostReadSessionFile(const std::string& path, std::string& text, std::string& why) {
+SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)()) {
+    file.Target = file.Path;
+    std::wstring path = Win32Wide(file.Path);
     // Opened, or made empty when missing (an empty file is a new session),
     // for reading and for the save in place.
-    HANDLE h = CreateFileW(Win32Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        DWORD attributes = GetFileAttributesW(Win32Wide(path).c_str());
-        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            why = "the session file " + path + " is read-only; it is left as it is";
-        else if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES)
-            why = "the session file " + path + " is not a session file; it is left as it is";
-        else
-            why = "cannot read the session file " + path + ": " + LastErrorText(error);
-        return SessionReadResult::Failed;
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? SessionOpen::NotSession : SessionOpen::ReadOnly;
+        why = LastErrorText(error);
+        return SessionOpen::Failed;
     }
     LARGE_INTEGER size;
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart > MaxSessionFileBytes) {
         CloseHandle(h);
-        why = "the session file " + path + " is not a session file; it is left as it is";
-        return SessionReadResult::Failed;
+        return SessionOpen::NotSession;
     }
     // Runs on one DOS machine never overlap: the lock waits for a run that
     // holds the session, and is held to the end of this one.
-    OVERLAPPED whole = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, 0, &whole)) {
+    const int tries = SessionLockWaitSeconds * 100;
+    for (int attempt = 0;; ++attempt) {
+        OVERLAPPED whole = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, 0, &whole)) break;
         DWORD error = GetLastError();
-        CloseHandle(h);
-        why = "cannot lock the session file " + path + ": " + LastErrorText(error);
-        return SessionReadResult::Failed;
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+            CloseHandle(h);
+            why = LastErrorText(error);
+            return SessionOpen::Failed;
+        }
+        if (attempt >= tries) {
+            CloseHandle(h);
+            return SessionOpen::Busy;
+        }
+        wait();
+        Sleep(10);
     }
     text.clear();
     char buffer[4096];
@@ -109,23 +118,23 @@ SessionReadResult HostReadSessionFile(const std::string& path, std::string& text
         if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
             DWORD error = GetLastError();
             CloseHandle(h);
-            why = "cannot read the session file " + path + ": " + LastErrorText(error);
-            return SessionReadResult::Failed;
+            why = LastErrorText(error);
+            return SessionOpen::Failed;
         }
         if (got == 0) break;
         text.append(buffer, got);
     }
     Locked = h;
-    return text.empty() ? SessionReadResult::Missing : SessionReadResult::Read;
+    return SessionOpen::Ready;
 }
 
 // Windows will not rename a file over one that is open, and the session is
 // open, locked, in this run and in every run that waits for it: the file is
 // written in place, under the lock, so that no run reads it half-written.
-bool HostWriteSessionFile(const std::string& path, const std::string& text, bool, std::string& why) {
+bool SaveSessionFile(const SessionFile&, const std::string& text, std::string& why) {
     if (Locked == INVALID_HANDLE_VALUE) {
-        std::string ignored;
-        if (HostReadSessionFile(path, ignored, why) == SessionReadResult::Failed) return false;
+        why = "the session file is not open";
+        return false;
     }
     LARGE_INTEGER start = {};
     bool ok = SetFilePointerEx(Locked, start, nullptr, FILE_BEGIN) && Win32WriteAll(Locked, text.data(), text.size()) &&
@@ -134,6 +143,12 @@ bool HostWriteSessionFile(const std::string& path, const std::string& text, bool
     return ok;
 }
 
-void HostConsoleBytes(const std::string& bytes) { (void)Win32WriteAll(Win32ConHandle(), bytes.data(), bytes.size()); }
+void CloseSessionFile(SessionFile&) {
+    if (Locked != INVALID_HANDLE_VALUE) CloseHandle(Locked);
+    Locked = INVALID_HANDLE_VALUE;
+}
+
+// Messages are written as they are, as DOS writes them.
+void HostConWrite(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
 void HostExitNow(uint8_t code) { ExitProcess(code); }

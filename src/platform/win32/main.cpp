@@ -30,7 +30,7 @@ std::string CommandTail() {
 // DOS tail.
 void Split(const std::string& tail) {
     size_t k = 0;
-    while (k < tail.size() && Params.size() < 255) {
+    while (k < tail.size() && Params.size() < 65535) {
         while (k < tail.size() && static_cast<unsigned char>(tail[k]) <= 0x20) ++k;
         size_t start = k;
         while (k < tail.size() && static_cast<unsigned char>(tail[k]) > 0x20) ++k;
@@ -40,9 +40,9 @@ void Split(const std::string& tail) {
 
 }  // namespace
 
-uint8_t ParamCount() { return static_cast<uint8_t>(Params.size()); }
+uint16_t ParamCount() { return static_cast<uint16_t>(Params.size()); }
 
-void ParamStr(uint8_t i, Text<255>& out) {
+void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
     if (i >= 1 && i <= Params.size()) {
         const std::string& p = Params[i - 1];

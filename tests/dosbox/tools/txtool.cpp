@@ -20,10 +20,16 @@
 //                                     characters, one byte per cell
 //   TXTOOL T file                     write this tool's own command tail
 //                                     (how the shell passed a batch line)
-//   TXTOOL X tailfile program         run the program with the bytes of
+//   TXTOOL X tailfile program [free]  run the program with the bytes of
 //                                     tailfile as its command tail, as a
 //                                     direct child of this tool's parent, and
-//                                     end with its exit code
+//                                     end with its exit code; with `free`,
+//                                     only that many paragraphs are left
+//                                     free for it
+//   TXTOOL K keys                     put the keys in the BIOS keyboard
+//                                     buffer (int 16h 05h), "~" for Enter
+//                                     (scan code 1Ch, CR), so that a program
+//                                     reading the console gets them
 //
 // A failure writes "TXTOOL: " and a reason to the screen and ends with 250.
 #include <cstddef>
@@ -528,8 +534,35 @@ void SetPsp(uint16_t psp) {
     Dos(r);
 }
 
+// Takes memory until the largest free block holds `free` paragraphs at
+// most; DOS gives it back when the tool ends.
+void LeaveFree(uint16_t free) {
+    for (int tries = 0; tries < 16; ++tries) {
+        Regs r;
+        r.ax = 0x4800;
+        r.bx = 0xFFFF;
+        Dos(r);
+        uint16_t largest = r.bx;
+        if (largest <= free) return;
+        r = Regs{};
+        r.ax = 0x4800;
+        r.bx = static_cast<uint16_t>(largest - free);
+        if (Dos(r)) Fail("cannot take memory");
+    }
+    Fail("memory stays free");
+}
+
+void StuffKeys() {
+    for (const char* k = Args[1]; *k != 0; ++k) {
+        uint16_t key = *k == '~' ? uint16_t{0x1C0D} : static_cast<uint8_t>(*k);
+        uint8_t full;
+        asm volatile("int $0x16" : "=a"(full) : "a"(uint16_t{0x0500}), "c"(key) : "memory");
+        if (full != 0) Fail("the keyboard buffer is full");
+    }
+}
+
 void RunWithTail() {
-    if (ArgCount != 3) Fail("X wants tailfile program");
+    if (ArgCount != 3 && ArgCount != 4) Fail("X wants tailfile program [free]");
     static char tail[130];
     uint16_t n = ReadWhole(Args[1], tail + 1, 127);
     if (n > 126) Fail("tail longer than 126");
@@ -547,6 +580,7 @@ void RunWithTail() {
     uint16_t self = r.bx;
     uint16_t parent = PeekW(self, 0x16);
     uint16_t saved[2] = {PeekW(parent, 0x2E), PeekW(parent, 0x30)};
+    if (ArgCount == 4) LeaveFree(Number(Args[3]));
     SetPsp(parent);
     uint32_t error = ToolExec(Args[2], block);
     SetPsp(self);
@@ -580,6 +614,7 @@ extern "C" void ToolMain() {
     case 'C': DumpScreen(); break;
     case 'X': RunWithTail(); break;
     case 'T': WriteTail(); break;
+    case 'K': StuffKeys(); break;
     default: Fail("unknown action");
     }
     Exit(0);
