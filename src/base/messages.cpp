@@ -22,4 +22,5 @@ void ConQuoted(TextView lead, TextView name, TextView tail) {
     for (TextView part : parts) ConWrite(part);
 }
 
-void ConLine(TextView text) { ConJoined(TextView(), text); }
+// An empty literal, not TextView(): the copy of the lead needs a real address.
+void ConLine(TextView text) { ConJoined("", text); }
