@@ -11,9 +11,17 @@ target_include_directories(temporax_dos_platform PRIVATE ${CMAKE_SOURCE_DIR}/src
 target_include_directories(temporax_dos_platform SYSTEM PRIVATE ${DOS_STUBS_DIR})
 set_target_properties(temporax_dos_platform PROPERTIES COMPILE_OPTIONS "")
 target_compile_options(temporax_dos_platform PRIVATE ${DOS_CXX_FLAGS} ${TEMPORAX_WARNINGS})
-# The memory helpers must stay loops, not calls to themselves.
+# The memory helpers must stay loops, not calls to themselves; a call the
+# compiler emits at link time must still find them, so they stay out of the
+# link-time optimisation, as does the start, whose assembly calls DosStart.
+set(DOS_NO_LTO "")
+if(DOS_LTO)
+  set(DOS_NO_LTO -fno-lto)
+endif()
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/dos/compiler_support.cpp
-  PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+  PROPERTIES COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;${DOS_NO_LTO}")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/dos/startup.cpp
+  PROPERTIES COMPILE_OPTIONS "${DOS_NO_LTO}")
 
 find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
@@ -27,10 +35,18 @@ function(temporax_dos_com target com_name)
   endforeach()
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${target}.elf)
   set(com ${CMAKE_CURRENT_BINARY_DIR}/${com_name})
+  if(DOS_LTO)
+    # The compiler driver links, so that the link-time optimisation runs, with
+    # the same code generation flags; no start files and no libraries.
+    set(link ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} ${TEMPORAX_WARNINGS} -nostartfiles -static -no-pie
+        -Wl,--gc-sections,--no-warn-rwx-segments,--build-id=none,-T,${DOS_LINKER_SCRIPT},-Map=${target}.map)
+  else()
+    set(link ${DOS_LD} -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_LINKER_SCRIPT}
+        -Map=${target}.map)
+  endif()
   add_custom_command(
     OUTPUT ${com}
-    COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_LINKER_SCRIPT}
-            -Map=${target}.map -o ${elf} ${objects}
+    COMMAND ${link} -o ${elf} ${objects}
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DCOM=${com} -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
     DEPENDS ${ARGN} ${objects} ${DOS_LINKER_SCRIPT}
@@ -45,5 +61,8 @@ set(TEMPORAX_COM ${CMAKE_BINARY_DIR}/TEMPORAX.COM)
 
 if(TEMPORAX_TESTS)
   enable_testing()
+  # TEMPORAX.COM is at most 24 KiB.
+  add_test(NAME dos_size
+           COMMAND ${CMAKE_COMMAND} -DCOM=${TEMPORAX_COM} -DLIMIT=24576 -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dosbox ${CMAKE_BINARY_DIR}/dosbox)
 endif()

@@ -2,12 +2,19 @@
 
 #include "platform/dos_services.h"
 
-void ConMessage(TextView text) {
-    Text<255> line(MessagePrefix);
+namespace {
+
+// lead + text + line end to the console as one write.
+void ConJoined(TextView lead, TextView text) {
+    Text<255> line(lead);
     line.Append(text);
     line.Append(LineEnd());
     ConWrite(line);
 }
+
+}  // namespace
+
+void ConMessage(TextView text) { ConJoined(MessagePrefix, text); }
 
 void ConQuoted(TextView lead, TextView name, TextView tail) {
     TextView quote = name.Empty() ? TextView() : TextView("\"");
@@ -15,8 +22,5 @@ void ConQuoted(TextView lead, TextView name, TextView tail) {
     for (TextView part : parts) ConWrite(part);
 }
 
-void ConLine(TextView text) {
-    Text<255> line(text);
-    line.Append(LineEnd());
-    ConWrite(line);
-}
+// An empty literal, not TextView(): the copy of the lead needs a real address.
+void ConLine(TextView text) { ConJoined("", text); }

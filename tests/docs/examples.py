@@ -62,6 +62,7 @@ CASE_FILES = {
 
 INDENT = "    "
 PROMPT = "C:\\>"
+WINDOWS_PROMPT = "C:\\Work>"
 CON_PREFIX = " TEMPORAX: "
 ENTER = " (Enter)"
 STAMP = r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"
@@ -84,11 +85,11 @@ def read_lines(path):
     return text.split("\n")
 
 
-def dos_sessions(lines):
+def dos_sessions(lines, prompt=PROMPT):
     """(line number, [lines without their indent]) for each DOS session."""
     i = 0
     while i < len(lines):
-        if lines[i].startswith(INDENT + PROMPT):
+        if lines[i].startswith(INDENT + prompt):
             start = i
             block = []
             while i < len(lines) and lines[i].startswith(INDENT) and lines[i].strip():
@@ -379,6 +380,10 @@ def unchecked_dos_lines(path):
     lines = read_lines(path)
     inside = set()
     for line, block in dos_sessions(lines):
+        inside.update(range(line, line + len(block)))
+    # Sessions at the cmd.exe prompt C:\Work> are run by the Wine test
+    # (tests/wine/run_wine.py --sessions).
+    for line, block in dos_sessions(lines, WINDOWS_PROMPT):
         inside.update(range(line, line + len(block)))
     bad = []
     for n, text in enumerate(lines, 1):

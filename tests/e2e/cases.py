@@ -49,6 +49,9 @@ Keys:
           FreeDOS)
   freedos  a reason, when the case cannot run on FreeDOS (it still runs in
            DOSBox)
+  windows a reason, when the case cannot hold for temporax.exe on Windows
+          (tests/wine/run_wine.py runs the rest through cmd.exe under Wine;
+          "batch" lines run there too, in cmd.exe)
 
 Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
   batch     batch-file lines run in place of the program's own line (a line
@@ -87,6 +90,7 @@ KNOWN_KEYS = {
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
+    "windows",
 }
 
 

@@ -7,9 +7,11 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Command files nest eight deep, each level about 450 bytes of frames
-   (a line of 255 characters among them), under the frames of the commands
-   themselves: 16 KiB leaves ample room, and memory is not short. */
+/* Command files nest eight deep, each level about 720 bytes of frames
+   (a line of 255 characters among them; the link-time optimisation folds
+   the commands' own frames into the word's), under the frames of the
+   deepest command, about 1.2 KiB: 16 KiB leaves ample room, and memory is
+   not short. */
 StackSize = 0x4000;
 
 SECTIONS

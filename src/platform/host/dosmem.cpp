@@ -16,17 +16,15 @@
 // when the run first reaches an environment.
 #include "platform/host/dosmem.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "platform/dos_services.h"
 #include "platform/host/dos_layout.h"
+#include "platform/host/dosmem_os.h"
 #include "platform/host/host.h"
 #include "platform/host/session_file.h"
 
-extern char** environ;
 
 namespace {
 
@@ -53,7 +51,8 @@ std::vector<std::string> StartBlock;
 std::vector<SessionChange> EarlierChanges;
 
 void SessionMessage(const std::string& text) {
-    std::string line = " TEMPORAX: " + text + "\n";
+    TextView end = LineEnd();
+    std::string line = " TEMPORAX: " + text + std::string(end.data, end.size);
     HostConWrite(line.data(), line.size());
 }
 
@@ -67,11 +66,11 @@ void SessionMessage(const std::string& text) {
 std::vector<std::string> ProcessEntries() {
     std::vector<std::string> out;
     uint32_t used = 1;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        size_t n = std::strlen(*e);
+    for (std::string& e : HostProcessEntries()) {
+        size_t n = e.size();
         if (n == 0) continue;
         if (used + n + 1 + SpareBytes > MaxSessionCapacity) continue;
-        out.emplace_back(*e, n);
+        out.push_back(std::move(e));
         used += static_cast<uint32_t>(n) + 1;
     }
     return out;
@@ -112,7 +111,7 @@ bool ReadSession() {
 
 // The program's path, as DOS appends it to the program's own block.
 std::string ProgramPath() {
-    std::string path = HostArgv != nullptr && HostArgv[0] != nullptr ? HostArgv[0] : "TEMPORAX.COM";
+    std::string path = HostProgramPath();
     if (path.size() > 127) path.resize(127);
     return path;
 }
@@ -153,8 +152,8 @@ void Lay(const std::vector<std::string>& process, const std::string& ownBytes, u
 void Build() {
     Built = true;
     std::vector<std::string> process = ProcessEntries();
-    const char* path = std::getenv("TEMPORAX_DOSMEM");
-    if (path != nullptr && *path != '\0') {
+    std::string path = HostSessionPath();
+    if (!path.empty()) {
         HaveSession = true;
         Session.Path = path;
         SessionExisted = ReadSession();
@@ -273,7 +272,7 @@ bool SaveAndRelease(std::string& why) {
 [[noreturn]] void SaveFailed(const std::string& why) {
     SessionMessage("cannot save the session file " + Session.Path + ": " + why);
     // Standard output is already written out; only the exit code is left.
-    _exit(SessionFileExitCode);
+    HostExitNow(SessionFileExitCode);
 }
 
 // Set while a child runs with the session let go.

@@ -1,0 +1,78 @@
+# temporax.exe: the core, the emulated DOS memory of platform/host/ (the parts
+# that are not POSIX) and platform/win32/, compiled with mingw-w64 and linked
+# statically, so that the one file runs on any 64-bit Windows. Built when the
+# cross compiler is installed (Debian's g++-mingw-w64-x86-64), by custom
+# commands, as TEMPORAX.COM is built with its own flags.
+
+find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
+
+# The Wine test is there either way: without the compiler it reports itself
+# skipped.
+macro(temporax_wine_test)
+  if(TEMPORAX_TESTS)
+    enable_testing()
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tests/wine ${CMAKE_BINARY_DIR}/wine)
+  endif()
+endmacro()
+if(NOT MINGW_CXX)
+  message(STATUS "temporax.exe: not built (x86_64-w64-mingw32-g++ not found; install g++-mingw-w64-x86-64)")
+  set(TEMPORAX_EXE "")
+  temporax_wine_test()
+  return()
+endif()
+
+file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+set(WIN32_SOURCES ${CORE_SOURCES} ${WIN32_PLATFORM_SOURCES}
+    ${CMAKE_SOURCE_DIR}/src/platform/host/dosmem.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/host/session_file.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/host/memory_runs.cpp)
+# Windows 7 and later: GetTimeZoneInformationForYear, CancelSynchronousIo.
+set(WIN32_CXX_FLAGS -std=c++20 -O2 -D_WIN32_WINNT=0x0601 -DWIN32_LEAN_AND_MEAN ${TEMPORAX_WARNINGS}
+    -I${CMAKE_SOURCE_DIR}/src)
+set(WIN32_OBJ_DIR ${CMAKE_BINARY_DIR}/win32-obj)
+file(MAKE_DIRECTORY ${WIN32_OBJ_DIR})
+
+set(WIN32_OBJECTS "")
+foreach(source ${WIN32_SOURCES})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${source})
+  string(REPLACE "/" "_" stem ${rel})
+  set(object ${WIN32_OBJ_DIR}/${stem}.obj)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${MINGW_CXX} ${WIN32_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "Building Windows object ${rel}"
+    VERBATIM)
+  list(APPEND WIN32_OBJECTS ${object})
+endforeach()
+
+# In a folder of its own: CMake takes a dependency on "temporax.exe" beside
+# the host's temporax for that target.
+set(TEMPORAX_EXE ${CMAKE_BINARY_DIR}/win64/temporax.exe)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/win64)
+add_custom_command(
+  OUTPUT ${TEMPORAX_EXE}
+  COMMAND ${MINGW_CXX} -static -s -o ${TEMPORAX_EXE} ${WIN32_OBJECTS}
+  DEPENDS ${WIN32_OBJECTS}
+  COMMENT "Linking temporax.exe"
+  VERBATIM)
+add_custom_target(temporax_exe ALL DEPENDS ${TEMPORAX_EXE})
+
+# temporax-<version>-win64.zip (cmake --build build --target win64_zip):
+# TEMPORAX.EXE, the manual and the README, ready to unpack on Windows.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  set(WIN64_ZIP ${CMAKE_BINARY_DIR}/temporax-${PROJECT_VERSION}-win64.zip)
+  add_custom_command(
+    OUTPUT ${WIN64_ZIP}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${WIN64_ZIP} ${TEMPORAX_EXE}
+            ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md
+    DEPENDS ${TEMPORAX_EXE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
+            ${CMAKE_SOURCE_DIR}/README.md
+    COMMENT "Packing temporax-${PROJECT_VERSION}-win64.zip"
+    VERBATIM)
+  add_custom_target(win64_zip DEPENDS ${WIN64_ZIP})
+endif()
+
+temporax_wine_test()

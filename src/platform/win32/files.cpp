@@ -1,0 +1,138 @@
+// Files on Windows: CreateFileW on the name in the console's code page, and
+// the last-write time read and set in local time, packed into the DOS (FAT)
+// stamp with its 2-second steps and its years 1980 to 2107. The program's
+// handles are small numbers, as DOS hands them out: 0 and 1 are standard
+// input and output, the files take the numbers from 5 on.
+#include "platform/dos_services.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+constexpr Handle FirstFile = 5;
+constexpr Handle Slots = 64;
+HANDLE Files[Slots];
+
+HANDLE Native(Handle file) {
+    if (file == StdInHandle) return GetStdHandle(STD_INPUT_HANDLE);
+    if (file == StdOutHandle) return GetStdHandle(STD_OUTPUT_HANDLE);
+    if (file < FirstFile || file >= Slots || Files[file] == nullptr) return INVALID_HANDLE_VALUE;
+    return Files[file];
+}
+
+uint16_t DosError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: return 2;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY: return 3;
+    case ERROR_TOO_MANY_OPEN_FILES: return 4;
+    case ERROR_INVALID_HANDLE: return 6;
+    default: return 5;
+    }
+}
+
+// A command file is read 16 KiB a piece: a large file takes few reads.
+constexpr uint16_t ReadBufferSize = 16384;
+char ReadBuffers[CommandFileLevels][ReadBufferSize];
+
+// The zone's rules of that year, for a stamp as the clock showed it then.
+bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone) {
+    return GetTimeZoneInformationForYear(year, nullptr, &zone) != 0;
+}
+
+}  // namespace
+
+ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
+
+OpenResult OpenFile(TextView name, OpenMode mode) {
+    Win32CheckBreak();
+    Handle slot = FirstFile;
+    while (slot < Slots && Files[slot] != nullptr) ++slot;
+    if (slot == Slots) return OpenResult{0, 4};
+    // Setting a stamp needs no more than the right to write the attributes;
+    // the write access asked for all the same makes a read-only file
+    // refuse, as it does on DOS.
+    DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    std::wstring path = Win32Wide(name);
+    HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return OpenResult{0, DosError(GetLastError())};
+    // DOS cannot open a device or a pipe by name as a file.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return OpenResult{0, 5};
+    }
+    Files[slot] = h;
+    return OpenResult{slot, 0};
+}
+
+uint16_t CloseFile(Handle file) {
+    HANDLE h = Native(file);
+    if (h == INVALID_HANDLE_VALUE) return 6;
+    if (file >= FirstFile) Files[file] = nullptr;
+    return CloseHandle(h) ? 0 : 6;
+}
+
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
+    Win32CheckBreak();
+    HANDLE h = Native(file);
+    if (h == INVALID_HANDLE_VALUE) return ReadResult{0, 6};
+    DWORD got = 0;
+    if (file == StdInHandle) Win32BeginBlockingRead();
+    BOOL ok = ::ReadFile(h, buffer, size, &got, nullptr);
+    DWORD error = ok ? 0 : GetLastError();
+    if (file == StdInHandle) Win32EndBlockingRead();
+    Win32CheckBreak();
+    if (ok) {
+        // A zero byte reads as a space (see dos_services.h).
+        for (DWORD k = 0; k < got; ++k)
+            if (buffer[k] == '\0') buffer[k] = ' ';
+        return ReadResult{static_cast<uint16_t>(got), 0};
+    }
+    // The writer of a pipe has gone: the end of the input.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return ReadResult{0, 0};
+    // A failed read has no DOS number of its own: 100, "disk read error".
+    return ReadResult{0, error == ERROR_ACCESS_DENIED ? uint16_t{5} : uint16_t{100}};
+}
+
+StampResult GetFileStamp(Handle file) {
+    HANDLE h = Native(file);
+    FILETIME written;
+    if (h == INVALID_HANDLE_VALUE || !GetFileTime(h, nullptr, nullptr, &written)) return StampResult{0, 6};
+    SYSTEMTIME utc, local;
+    TIME_ZONE_INFORMATION zone;
+    if (!FileTimeToSystemTime(&written, &utc) || !ZoneOfYear(utc.wYear, zone) ||
+        !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
+        return StampResult{0, 5};
+    // A FAT stamp cannot name a year outside 1980..2107: rather than hand over
+    // a wrong date, the read fails with DOS error 13, "invalid data".
+    if (local.wYear < 1980 || local.wYear > 2107) return StampResult{0, 13};
+    uint32_t date = (static_cast<uint32_t>(local.wYear - 1980) << 9) | (static_cast<uint32_t>(local.wMonth) << 5) |
+                    local.wDay;
+    uint32_t timeWord = (static_cast<uint32_t>(local.wHour) << 11) | (static_cast<uint32_t>(local.wMinute) << 5) |
+                        static_cast<uint32_t>(local.wSecond / 2);
+    return StampResult{date << 16 | timeWord, 0};
+}
+
+uint16_t SetFileStamp(Handle file, uint32_t stamp) {
+    HANDLE h = Native(file);
+    if (h == INVALID_HANDLE_VALUE) return 6;
+    SYSTEMTIME local = {};
+    local.wYear = static_cast<WORD>((stamp >> 25) + 1980);
+    local.wMonth = static_cast<WORD>((stamp >> 21) & 15);
+    local.wDay = static_cast<WORD>((stamp >> 16) & 31);
+    local.wHour = static_cast<WORD>((stamp >> 11) & 31);
+    local.wMinute = static_cast<WORD>((stamp >> 5) & 63);
+    local.wSecond = static_cast<WORD>((stamp & 31) * 2);
+    SYSTEMTIME utc;
+    TIME_ZONE_INFORMATION zone;
+    FILETIME written;
+    if (!ZoneOfYear(local.wYear, zone) || !TzSpecificLocalTimeToSystemTime(&zone, &local, &utc) ||
+        !SystemTimeToFileTime(&utc, &written))
+        return 5;
+    return SetFileTime(h, nullptr, nullptr, &written) ? 0 : 5;
+}
