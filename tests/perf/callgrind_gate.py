@@ -5,7 +5,7 @@ that a regression cannot land unseen.
 
   one run of `temporax D1 F1 PYESTERDAY`  at most 1.25x the static C floor
                                           (a program that prints one line)
-  a command file of lines "D1 P"          at most 800 instructions a line
+  a command file of lines "D1 P"          at most 580 instructions a line
   a command file of lines "T<iso> D1 P"   no more than today's count, with a
   and of lines "T<iso> P"                 little room: their goals are speeds
                                           against dateutils (bench/), which
@@ -54,7 +54,10 @@ ONE_RUN_GOAL = 1.25
 # and moves by a few hundred from run to run with the allocator. Where TZ is
 # unset (bench/) the file read is a smaller one.
 ONE_RUN_LIMIT = 1.70
-PER_LINE_GOAL = 800
+# Some 550 a line, since the plain calendar text is written without the
+# general form's tests and a lone digit needs no parse; the goal follows, with
+# 5% of room, so that the cut cannot be lost unseen.
+PER_LINE_GOAL = 580
 PER_LINE_LIMIT = PER_LINE_GOAL
 # Some 1,235 a line: the reader's digit loop, its fields, the calendar text
 # and the words' dispatch.
