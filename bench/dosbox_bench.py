@@ -15,41 +15,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dosbox"))
+from run_dosbox import dosbox_conf  # noqa: E402
+
 LINES = 10_000
 RUNS = 100
 CYCLES = 3000
-
-CONF = """\
-[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=auto
-cycles=fixed {cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-keyboardlayout=none
-[autoexec]
-mount c "{work}"
-c:
-call \\{batch}
-echo done>\\DONE
-exit
-"""
 
 
 def launch(dosbox, work, batch):
@@ -59,7 +30,7 @@ def launch(dosbox, work, batch):
         os.remove(done)
     conf = os.path.join(work, "bench.conf")
     with open(conf, "w") as f:
-        f.write(CONF.format(cycles=CYCLES, work=work, batch=batch))
+        f.write(dosbox_conf(work, f"call \\{batch}\necho done>\\DONE\n", cycles=f"fixed {CYCLES}"))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
     started = time.monotonic()
     subprocess.run(["timeout", "-k", "5", "600", dosbox, "-conf", conf], stdin=subprocess.DEVNULL,

@@ -56,7 +56,10 @@ class DosBox:
 # --- The run ----------------------------------------------------------------
 
 
-DOSBOX_CONF = """\
+def dosbox_conf(work, autoexec, cycles="max"):
+    """A headless DOSBox configuration that mounts the work folder as C: and
+    runs the autoexec lines there; the benchmark shares it at its own pace."""
+    return f"""\
 [sdl]
 output=surface
 [dosbox]
@@ -65,7 +68,7 @@ memsize=16
 [cpu]
 core=normal
 cputype=auto
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=true
 [speaker]
@@ -86,8 +89,7 @@ keyboardlayout=none
 [autoexec]
 mount c "{work}"
 c:
-call \\RUN.BAT
-exit
+{autoexec}exit
 """
 
 
@@ -118,7 +120,7 @@ def main():
             f.write(b"\r\n".join(batch) + b"\r\n")
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(DOSBOX_CONF.format(work=work))
+            f.write(dosbox_conf(work, "call \\RUN.BAT\n"))
 
         # DOSBox shows host files' times in its own local time: the table's zone.
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work, TZ=table.DEFAULT_TZ)
