@@ -370,3 +370,14 @@ def report(runs, problems_of, machine_name, skipped):
     for case in pending_passed:
         print(f"FAIL {case.where()}: passes now; remove its pending mark")
     return failed + len(pending_passed)
+
+
+def conclude(runs, problems_of, machine_name, skipped, errors, work, keep):
+    """Reports the run cases and returns the runner's exit code and whether
+    its work folder stays: kept when asked for, and after any failure or
+    error, so that the cases can be looked at."""
+    failed = report(runs, problems_of, machine_name, skipped)
+    if keep or failed or errors:
+        print(f"work folder kept: {work}")
+        keep = True
+    return (1 if failed or errors else 0), keep

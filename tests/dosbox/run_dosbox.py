@@ -136,11 +136,8 @@ def main():
             print(f"DOSBox did not finish the batch file (exit {proc.returncode}); its log ends:\n{tail}")
             errors += 1
 
-        failed = dos_table.report(runs, dos_table.check_case, "DOSBox", selection.skipped)
-        if args.keep or failed or errors:
-            print(f"work folder kept: {work}")
-            args.keep = True
-        return 1 if failed or errors else 0
+        code, args.keep = dos_table.conclude(runs, dos_table.check_case, "DOSBox", selection.skipped, errors, work, args.keep)
+        return code
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

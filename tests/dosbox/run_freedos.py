@@ -421,11 +421,8 @@ def main():
                 fat[image] = Fat12(image)
             return check(case, folder, fat[image])
 
-        failed = dos_table.report(runs, problems_of, "FreeDOS", selection.skipped)
-        if args.keep or failed or errors:
-            print(f"work folder kept: {work}")
-            args.keep = True
-        return 1 if failed or errors else 0
+        code, args.keep = dos_table.conclude(runs, problems_of, "FreeDOS", selection.skipped, errors, work, args.keep)
+        return code
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
