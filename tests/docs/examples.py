@@ -100,17 +100,18 @@ def dos_sessions(lines, prompt=PROMPT):
             i += 1
 
 
-def shell_sessions(lines, unescape=lambda s: s):
-    """(line number, [(command, [output lines])]) for each shell session."""
+def shell_sessions(lines, unescape=lambda s: s, prompt="$ "):
+    """(line number, [(command, [output lines])]) for each session at the
+    prompt: the shell's, or another a caller names."""
     i = 0
     while i < len(lines):
-        if lines[i].startswith(INDENT + "$ "):
+        if lines[i].startswith(INDENT + prompt):
             start = i
             commands = []
             while i < len(lines) and lines[i].startswith(INDENT) and lines[i].strip():
                 line = unescape(lines[i][len(INDENT):])
-                if line.startswith("$ "):
-                    commands.append((line[2:], []))
+                if line.startswith(prompt):
+                    commands.append((line[len(prompt):], []))
                 else:
                     commands[-1][1].append(line)
                 i += 1

@@ -43,6 +43,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import cases as table  # noqa: E402
 import session_file  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "docs"))
+import examples  # noqa: E402
+
 SKIP = 77
 WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 # What only the host's runner does. A case with argv runs its words here, as
@@ -208,21 +211,7 @@ def windows_sessions(path):
     "type NAME" the lines shown are the file, which the session writes first."""
     with open(path, "rb") as f:
         lines = f.read().decode("utf-8" if path.endswith(".md") else "cp437").splitlines()
-    i = 0
-    while i < len(lines):
-        if lines[i].startswith("    " + WINDOWS_PROMPT):
-            start = i
-            commands = []
-            while i < len(lines) and lines[i].startswith("    ") and lines[i].strip():
-                line = lines[i][4:]
-                if line.startswith(WINDOWS_PROMPT):
-                    commands.append((line[len(WINDOWS_PROMPT):], []))
-                else:
-                    commands[-1][1].append(line)
-                i += 1
-            yield start + 1, commands
-        else:
-            i += 1
+    return examples.shell_sessions(lines, prompt=WINDOWS_PROMPT)
 
 
 def prepare_session(commands, folder):
