@@ -101,8 +101,9 @@ void StdOutWrite(TextView text) {
 
 void StdOutWriteRaw(TextView text) {
     // The run-time error line must be seen: where standard output cannot
-    // take it, it goes to the console.
-    if (!OutBroken && OutFilled + text.size <= OutCapacity) {
+    // take it, it goes to the console. A full buffer is written out first,
+    // so that the line still follows the output before it.
+    if (!OutBroken && (OutFilled + text.size <= OutCapacity || FlushOut())) {
         std::memcpy(OutBuffer + OutFilled, text.data, text.size);
         OutFilled += text.size;
         if (FlushOut()) return;
