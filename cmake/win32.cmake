@@ -1,5 +1,5 @@
-# temporax.exe: the core, the emulated DOS memory of platform/host/ (the parts
-# that are not POSIX) and platform/win32/, compiled with mingw-w64 and linked
+# temporax.exe: the core, the emulated DOS memory of platform/emulated/ and
+# platform/win32/, compiled with mingw-w64 and linked
 # statically, so that the one file runs on any 64-bit Windows. Built when the
 # cross compiler is installed (Debian's g++-mingw-w64-x86-64), by custom
 # commands, as TEMPORAX.COM is built with its own flags.
@@ -22,10 +22,8 @@ if(NOT MINGW_CXX)
 endif()
 
 file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
-set(WIN32_SOURCES ${CORE_SOURCES} ${WIN32_PLATFORM_SOURCES}
-    ${CMAKE_SOURCE_DIR}/src/platform/host/dosmem.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/host/session_file.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/host/memory_runs.cpp)
+file(GLOB EMULATED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/emulated/*.cpp)
+set(WIN32_SOURCES ${CORE_SOURCES} ${WIN32_PLATFORM_SOURCES} ${EMULATED_SOURCES})
 # Windows 7 and later: GetTimeZoneInformationForYear, CancelSynchronousIo.
 set(WIN32_CXX_FLAGS -std=c++20 -O2 -D_WIN32_WINNT=0x0601 -DWIN32_LEAN_AND_MEAN ${TEMPORAX_WARNINGS}
     -I${CMAKE_SOURCE_DIR}/src)

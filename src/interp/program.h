@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "base/text.h"
-
-// The whole run; ends through Halt.
-[[noreturn]] void ProgramMain();
+#include "platform/dos_services.h"
 
 // One command word (cut to 80 characters), then the after-command step:
 // Normalize, and the trace line when tracing. ";" has no after-command step.

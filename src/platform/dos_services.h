@@ -1,7 +1,7 @@
 // The one interface to every DOS and BIOS service the program uses. Each build
 // links exactly one definition of these functions: platform/dos/ (int 21h,
-// int 1Ah, far memory), platform/host/ (POSIX, with the DOS memory emulated) or
-// the unit tests' scriptable fake. There are no virtual calls: the choice is
+// int 1Ah, far memory), platform/posix/ or platform/win32/ (each with the DOS
+// memory of platform/emulated/) or the unit tests' scriptable fake. There are no virtual calls: the choice is
 // made at link time.
 //
 // Names are NUL-free views; implementations that need a NUL-terminated path copy
@@ -184,6 +184,12 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 // and memchr, which the compiler emits calls to and the core's CopyChars and
 // FindChar ask for by name: the C library's own on the host and on Windows,
 // platform/dos/compiler_support.cpp's loops in the .COM.
+
+// --- What the core gives the platform ----------------------------------------
+
+// The whole run, from the parameters to Halt: the one function of the core
+// that a platform's entry calls, once its services are ready.
+[[noreturn]] void ProgramMain();
 
 // --- The end ---------------------------------------------------------------
 

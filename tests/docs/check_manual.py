@@ -104,7 +104,7 @@ def exit_codes():
                 codes |= {int(c) for c in re.findall(r"\bHalt\((\d+)\)", text)}
                 codes |= {int(c) for c in re.findall(r"\bErr\w+ = (\d+)", text)}
                 codes |= {int(c) for c in re.findall(r"ExitCode = (\d+)", text)}
-                if os.path.basename(root) in ("host", "dos"):
+                if os.path.basename(root) in ("posix", "win32", "emulated", "dos"):
                     # A failed read, stamp or close: {0, error} or "? 0 : error".
                     codes |= {int(c) for c in re.findall(r"Result\{0, (?:uint16_t\{)?(\d+)\}", text)}
                     codes |= {int(c) for c in re.findall(r"\buint16_t\{(\d+)\}", text)}

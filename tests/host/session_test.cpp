@@ -16,9 +16,10 @@
 #include "envblock/env_access.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"
-#include "platform/host/dosmem.h"
-#include "platform/host/host.h"
-#include "platform/host/session_file.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/os.h"
+#include "platform/emulated/session_file.h"
 
 // What main.cpp provides to the host platform, which this test replaces.
 int HostArgc = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
-#include "platform/host/dos_layout.h"
+#include "platform/emulated/dos_layout.h"
 
 struct FakeHalt {
     uint8_t Code;

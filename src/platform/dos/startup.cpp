@@ -9,7 +9,6 @@
 // of the program's own memory, zeroes the BSS, shrinks the block to what the
 // program uses (int 21h 4Ah) so that a child can be run, runs the
 // constructors, takes the Ctrl-C vector and enters the core.
-#include "interp/program.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/vectors.h"
 #include "platform/dos_services.h"

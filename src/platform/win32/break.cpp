@@ -5,7 +5,8 @@
 // waits is cancelled, or its thread stopped, so that the break ends the run
 // at once.
 #include "platform/dos_services.h"
-#include "platform/host/host.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
 
 namespace {

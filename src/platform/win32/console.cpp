@@ -7,7 +7,8 @@
 
 #include "base/run_error.h"
 #include "platform/dos_services.h"
-#include "platform/host/host.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
 
 namespace {

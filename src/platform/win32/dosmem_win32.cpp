@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/dosmem_os.h"
-#include "platform/host/host.h"
-#include "platform/host/session_file.h"
+#include "platform/emulated/os.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/os.h"
+#include "platform/emulated/session_file.h"
 #include "platform/win32/win32.h"
 
 namespace {

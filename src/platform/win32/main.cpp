@@ -2,7 +2,6 @@
 // it, split as TEMPORAX.COM splits its tail, then the core.
 #include <vector>
 
-#include "interp/program.h"
 #include "platform/dos_services.h"
 #include "platform/win32/win32.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
-#include "platform/host/dosmem.h"
+#include "platform/emulated/dosmem.h"
 #include "platform/win32/win32.h"
 
 namespace {

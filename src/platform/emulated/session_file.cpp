@@ -1,6 +1,6 @@
 // The session file's text: parse and format, and the changes it records. The
 // file itself is each platform's (session_file_posix.cpp on POSIX).
-#include "platform/host/session_file.h"
+#include "platform/emulated/session_file.h"
 
 #include <algorithm>
 #include <unordered_map>

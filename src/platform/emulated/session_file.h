@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 // One change: the entry NAME=value set, or the name removed.
@@ -78,37 +77,3 @@ std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
 // changed again replaces its earlier change.
 void RecordChanges(const std::vector<std::string>& from, const std::vector<std::string>& to,
                    std::vector<SessionChange>& changes);
-
-// --- The file itself -------------------------------------------------------
-
-// How long a run waits for another run to let go of the session.
-constexpr int SessionLockWaitSeconds = 10;
-
-// A session file opened and locked for the whole run. The path is followed
-// through symbolic links to its target, beside which the file is saved.
-struct SessionFile {
-    std::string Path;    // as TEMPORAX_DOSMEM names it, for messages
-    std::string Target;  // the file itself, links resolved
-    int Fd = -1;         // holds the exclusive lock
-    struct stat Stat {};  // the file as it was found (owner, group, mode)
-};
-
-enum class SessionOpen {
-    Ready,       // locked; `text` holds the file (empty for a new session)
-    NotSession,  // not a regular file, or far too large for one
-    ReadOnly,    // the file has no write permission
-    Busy,        // another run held the lock for SessionLockWaitSeconds
-    Failed,      // the system refused; `why` says why
-};
-
-// Opens the file (creating it empty when it does not exist), takes the lock
-// and reads it. Between tries for the lock `wait` is called.
-SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)());
-
-// Saves `text` atomically: a temporary file beside the target, with the
-// found file's owner, group and mode, renamed over it. Nothing is left
-// behind when it fails; `why` then says why.
-bool SaveSessionFile(const SessionFile& file, const std::string& text, std::string& why);
-
-// Lets go of the lock.
-void CloseSessionFile(SessionFile& file);

@@ -4,8 +4,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/host/dosmem_os.h"
-#include "platform/host/host.h"
+#include "platform/emulated/os.h"
+#include "platform/posix/posix.h"
 
 extern char** environ;
 

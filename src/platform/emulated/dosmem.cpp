@@ -14,16 +14,17 @@
 //
 // The memory is built on first use: the session file is read, or refused,
 // when the run first reaches an environment.
-#include "platform/host/dosmem.h"
+#include "platform/emulated/dosmem.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/dos_services.h"
-#include "platform/host/dos_layout.h"
-#include "platform/host/dosmem_os.h"
-#include "platform/host/host.h"
-#include "platform/host/session_file.h"
+#include "platform/emulated/dos_layout.h"
+#include "platform/emulated/os.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/os.h"
+#include "platform/emulated/session_file.h"
 
 
 namespace {

@@ -2,7 +2,7 @@
 // otherwise be the difference command "-" with an ignored argument; a Linux
 // user who types them expects an answer. The text goes through the platform's
 // standard output, so a failed write ends with 101 as any other output does.
-#include "platform/host/gnu_options.h"
+#include "platform/posix/gnu_options.h"
 
 #include <cstring>
 

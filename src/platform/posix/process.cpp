@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
-#include "platform/host/dosmem.h"
+#include "platform/emulated/dosmem.h"
 
 namespace {
 

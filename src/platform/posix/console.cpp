@@ -8,7 +8,7 @@
 
 #include "base/run_error.h"
 #include "platform/dos_services.h"
-#include "platform/host/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 

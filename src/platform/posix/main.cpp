@@ -3,10 +3,9 @@
 // to the core.
 #include <csignal>
 
-#include "interp/program.h"
 #include "platform/dos_services.h"
-#include "platform/host/gnu_options.h"
-#include "platform/host/host.h"
+#include "platform/posix/gnu_options.h"
+#include "platform/posix/posix.h"
 
 int HostArgc = 0;
 char** HostArgv = nullptr;

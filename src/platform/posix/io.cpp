@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "platform/host/host.h"
+#include "platform/posix/posix.h"
 
 ssize_t HostRead(int fd, void* buffer, size_t size) {
     for (;;) {

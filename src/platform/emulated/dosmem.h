@@ -1,4 +1,4 @@
-// The host's emulated DOS memory, as the rest of the host platform sees it.
+// The emulated DOS memory, as the POSIX and Windows platforms see it.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +22,7 @@ void HostTakeSessionBack();
 // The DosMemoryBytes bytes of the emulated conventional memory, built on first
 // use, for the platform's services that work on runs of bytes.
 uint8_t* EmulatedDosMemory();
+
+// Runs once on every way out, before the process ends: the emulated DOS
+// memory saves its session file here.
+void HostBeforeExit();

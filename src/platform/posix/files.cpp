@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos_services.h"
-#include "platform/host/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 

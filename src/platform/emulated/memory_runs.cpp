@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/dos_services.h"
-#include "platform/host/dos_layout.h"
-#include "platform/host/dosmem.h"
+#include "platform/emulated/dos_layout.h"
+#include "platform/emulated/dosmem.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/host/host.h"
-#include "platform/host/session_file.h"
+#include "platform/posix/posix.h"
+#include "platform/emulated/session_file.h"
 
 namespace {
 

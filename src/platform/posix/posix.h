@@ -1,0 +1,28 @@
+// What the POSIX platform's pieces share among themselves (not the core, not
+// the emulated DOS memory, which reaches the OS only through emulated/os.h).
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+// The POSIX platform implements the emulation's OS header and calls the
+// emulated memory's few entry points.
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/os.h"
+
+// True once a break has come; the end of the run then has exit code 255.
+bool HostBreakPending();
+// Takes the break signals, and ignores SIGXFSZ, so that a write beyond a file
+// size limit fails with an error instead of killing the run; main calls it
+// first.
+void HostInstallBreak();
+
+// The one read and write of the host: each resumes after a signal. HostRead
+// notices a break between tries; it returns the count read, 0 at the end, or
+// -1 with errno set. HostWriteAll is false (errno set) when a write failed.
+ssize_t HostRead(int fd, void* buffer, size_t size);
+bool HostWriteAll(int fd, const void* data, size_t size);
+
+// The process's command line, kept by main for ParamCount and ParamStr.
+extern int HostArgc;
+extern char** HostArgv;
