@@ -46,8 +46,8 @@ add_custom_command(
           ${PACKAGE_DIR}/TEMPORAX.TXT --lf
   DEPENDS ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${PACKAGE_SCRIPTS}/utf8_text.py
   VERBATIM)
-add_custom_target(temporax_package_files ALL
-                  DEPENDS ${PACKAGE_DIR}/temporax.1.gz ${PACKAGE_DIR}/changelog.gz ${PACKAGE_DIR}/TEMPORAX.TXT)
+add_custom_target(temporax_package_files ALL DEPENDS ${PACKAGE_DIR}/temporax.1.gz ${PACKAGE_DIR}/changelog.gz
+                                                      ${PACKAGE_DIR}/TEMPORAX.TXT)
 
 install(TARGETS temporax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${PACKAGE_DIR}/temporax.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
@@ -93,7 +93,8 @@ if(TEMPORAX_DOS)
   set(TEMPORAX_ZIP ${CMAKE_BINARY_DIR}/TEMPORAX.ZIP)
   add_custom_command(
     OUTPUT ${TEMPORAX_ZIP}
-    COMMAND ${Python3_EXECUTABLE} ${PACKAGE_SCRIPTS}/pack_zip.py ${TEMPORAX_ZIP} ${TEMPORAX_RELEASE_DATE} ${DOS_TREE}
+    COMMAND ${Python3_EXECUTABLE} ${PACKAGE_SCRIPTS}/pack_zip.py ${TEMPORAX_ZIP} ${TEMPORAX_RELEASE_DATE}
+            ${DOS_TREE}
     DEPENDS ${DOS_TREE_FILES} temporax_com ${PACKAGE_SCRIPTS}/pack_zip.py
     COMMENT "Packing TEMPORAX.ZIP"
     VERBATIM)

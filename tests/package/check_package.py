@@ -190,7 +190,8 @@ def check_deb(args, work):
     if not needed:
         problems.append("usr/bin/temporax needs no shared library: it is not the dynamically linked program")
     for library in needed:
-        owners = {line.split(":")[0] for line in run("dpkg", "-S", f"*/{library}").stdout.decode().splitlines()}
+        found = run("dpkg", "-S", f"*/{library}").stdout.decode().splitlines()
+        owners = {line.split(":")[0] for line in found}
         if not owners & depends:
             problems.append(f"Depends ({fields.get('Depends')!r}) names none of {sorted(owners)},"
                             f" which hold {library}")

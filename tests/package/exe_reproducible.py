@@ -23,7 +23,8 @@ def main():
     source, exe = sys.argv[1:3]
     if not exe or not os.path.isfile(exe):
         if os.environ.get("CI") == "true":
-            print("FAIL: temporax.exe was not built (g++-mingw-w64-x86-64 missing), and under CI every test must run")
+            print("FAIL: temporax.exe was not built (g++-mingw-w64-x86-64 missing),"
+                  " and under CI every test must run")
             return 1
         print("SKIPPED: temporax.exe was not built (Debian's g++-mingw-w64-x86-64 is missing)")
         return SKIP

@@ -42,8 +42,9 @@ from run_freedos import mtools  # noqa: E402
 SKIP = 77
 # Now on the PC clock at boot, and the run's words with what they must write.
 BOOT = datetime.datetime(2006, 4, 29, 12, 34, 56)
+YESTERDAY = (BOOT - datetime.timedelta(days=1)).strftime("%Y-%m-%d")
 RUNS = [(b"T1999-12-31 F1 PGIVEN", "SET GIVEN=1999-12-31\r\n"),
-        (b"D1 F1 PYESTERDAY", "SET YESTERDAY=%s\r\n" % (BOOT - datetime.timedelta(days=1)).strftime("%Y-%m-%d"))]
+        (b"D1 F1 PYESTERDAY", f"SET YESTERDAY={YESTERDAY}\r\n")]
 
 
 class Unseekable(io.RawIOBase):
@@ -75,7 +76,8 @@ def streamed_copy(path):
 
 def autoexec():
     lines = [b"@echo off", b"set TEMP=A:\\TEMP", b"set FDNPKG.CFG=A:\\FDNPKG16.CFG", b"md A:\\TEMP"]
-    for n, package in enumerate([b"A:\\STREAM\\TEMPORAX.ZIP", b"A:\\LONG\\TEMPOR~1.ZIP", b"A:\\TEMPORAX.ZIP"]):
+    packages = [b"A:\\STREAM\\TEMPORAX.ZIP", b"A:\\LONG\\TEMPOR~1.ZIP", b"A:\\TEMPORAX.ZIP"]
+    for n, package in enumerate(packages):
         dosdir = b"A:\\FDOS" if n == 2 else b"A:\\BAD%d" % n
         lines += [b"set DOSDIR=" + dosdir, b"md " + dosdir,
                   b"A:\\FDINST.EXE install %s >A:\\INST%d.TXT" % (package, n),
@@ -111,7 +113,8 @@ def run(args, work):
     mtools("mcopy", "-i", image, os.path.join(work, "files", "AUTOEXEC.BAT"),
            os.path.join(work, "files", "QEXIT.COM"), args.fdinst,
            os.path.join(os.path.dirname(args.fdinst), "FDNPKG16.CFG"), "::")
-    mtools("mcopy", "-s", "-i", image, os.path.join(work, "files", "STREAM"), os.path.join(work, "files", "LONG"), "::")
+    mtools("mcopy", "-s", "-i", image, os.path.join(work, "files", "STREAM"),
+           os.path.join(work, "files", "LONG"), "::")
     mtools("mcopy", "-i", image, args.zip, "::TEMPORAX.ZIP")
     command = ["timeout", "-k", "5", "60", args.qemu, "-display", "none", "-nodefaults", "-vga", "std",
                "-m", "16", "-no-reboot", "-drive", f"file={image},format=raw,if=floppy,index=0", "-boot", "a",
@@ -166,8 +169,8 @@ def main():
     missing = [f"{what} at {path}" for what, path in [("the FreeDOS boot floppy", args.image),
                                                         ("FDINST", args.fdinst), ("TEMPORAX.ZIP", args.zip)]
                if not os.path.isfile(path)]
-    missing += [f"{tool} (Debian's qemu-system-x86 and mtools)" for tool in (args.qemu, "mcopy", "mtype", "mdel")
-                if shutil.which(tool) is None]
+    missing += [f"{tool} (Debian's qemu-system-x86 and mtools)"
+                for tool in (args.qemu, "mcopy", "mtype", "mdel") if shutil.which(tool) is None]
     if missing:
         if os.environ.get("CI") == "true":
             print("FAIL: cannot run, and under CI every test must: no " + "; no ".join(missing))

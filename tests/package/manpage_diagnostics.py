@@ -68,7 +68,8 @@ def main():
         if too_wide:
             problems.append(f"{name}: lines wider than 80 columns: {too_wide}")
         # A tag narrower than the indent shares its line with the text.
-        shown = {" ".join(part.split()) for line in lines for part in (line, re.split(r" {2,}", line.strip())[0])}
+        shown = {" ".join(part.split())
+                 for line in lines for part in (line, re.split(r" {2,}", line.strip())[0])}
         for message in wanted:
             if message not in shown:
                 problems.append(f"{name}: the message {message!r} does not stand whole on one line")

@@ -58,7 +58,8 @@ def main():
                         or b"\n" in body.replace(b"\r\n", b""):
                     problems.append(f"{entry} is not its source in UTF-8 with a BOM and CR LF line ends")
             manual_text = z.read(f"{name}/TEMPORAX.TXT").decode("utf-8")
-            if dos.count(b"\xaa") != manual_text.count("\u00ac") or dos.count(b"\x9c") != manual_text.count("\u00a3"):
+            if dos.count(b"\xaa") != manual_text.count("\u00ac") or \
+                    dos.count(b"\x9c") != manual_text.count("\u00a3"):
                 problems.append("TEMPORAX.TXT does not show AAh and 9Ch as the not sign and the pound sign")
     for p in problems:
         print("FAIL " + p)
