@@ -9,7 +9,6 @@ set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
 add_library(temporax_dos_platform OBJECT ${DOS_PLATFORM_SOURCES})
 target_include_directories(temporax_dos_platform PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(temporax_dos_platform SYSTEM PRIVATE ${DOS_STUBS_DIR})
-set_target_properties(temporax_dos_platform PROPERTIES COMPILE_OPTIONS "")
 target_compile_options(temporax_dos_platform PRIVATE ${DOS_CXX_FLAGS} ${TEMPORAX_WARNINGS})
 # The memory helpers must stay loops, not calls to themselves; a call the
 # compiler emits at link time must still find them, so they stay out of the

@@ -1,33 +1,38 @@
-# What is installed, and the packages cpack makes of it:
+# What is installed, and the packages made of it:
 #
-#   the host files (component host, what `cmake --install` installs):
-#     bin/temporax, share/man/man1/temporax.1.gz, and share/doc/temporax with
-#     TEMPORAX.TXT, README.md, copyright and changelog.gz (and, when the
-#     program is linked statically, share/lintian/overrides/temporax);
-#   the FreeDOS tree (component dos, only when asked for by name):
-#     APPINFO/TEMPORAX.LSM, BIN/TEMPORAX.COM, DOC/TEMPORAX/TEMPORAX.TXT.
+#   `cmake --install` (components program and docs): bin/temporax, as the
+#     build links it (statically by default); share/man/man1/temporax.1.gz;
+#     and in share/doc/temporax the manual TEMPORAX.TXT (turned into UTF-8
+#     with LF line ends), README.md, copyright and changelog.gz. The folders
+#     are GNUInstallDirs' (CMAKE_INSTALL_BINDIR, _MANDIR, _DOCDIR);
+#   `cpack` (in the build folder): temporax_<version>_<arch>.deb of the docs
+#     and the dynamically linked program under /usr, stripped, its Depends
+#     computed by dpkg-shlibdeps;
+#   TEMPORAX.ZIP, built with the program: the FreeDOS package, as FDINST
+#     installs it, of APPINFO/TEMPORAX.LSM, BIN/TEMPORAX.COM and, in
+#     DOC/TEMPORAX, the manual (code page 437) and LICENSE.TXT; `cmake
+#     --install --component dos` lays out the same tree.
 #
-# `cpack` makes temporax_<version>_<arch>.deb of the host files under /usr
-# (the program stripped) and temporax-<version>-freedos.zip of the FreeDOS
-# tree. The version is the project() line's; the release date is set here.
+# The version is the project() line's; the release date is set beside it.
 
-set(TEMPORAX_RELEASE_DATE 2026-12-23)
-set(TEMPORAX_RELEASE_RFC2822 "Wed, 23 Dec 2026 00:00:00 +0000")
 set(TEMPORAX_CONTACT "TEMPORAX developers <developers@temporax.example>")
 set(TEMPORAX_HOMEPAGE https://temporax.example/)
 
 set(PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set(PACKAGE_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package)
 # The manual page with the version in its footer, as the tests and the
 # packages see it; the source page names the version only by its variable.
 configure_file(${CMAKE_SOURCE_DIR}/temporax.1 ${CMAKE_BINARY_DIR}/temporax.1 @ONLY)
 set(TEMPORAX_MANPAGE ${CMAKE_BINARY_DIR}/temporax.1)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/package/changelog.in ${PACKAGE_DIR}/changelog @ONLY)
-# FreeDOS reads its LSM files as DOS text.
-configure_file(${CMAKE_SOURCE_DIR}/cmake/package/TEMPORAX.LSM.in ${PACKAGE_DIR}/TEMPORAX.LSM
-               @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PACKAGE_SCRIPTS}/changelog.in ${PACKAGE_DIR}/changelog @ONLY)
+# FreeDOS reads its files as DOS text.
+configure_file(${PACKAGE_SCRIPTS}/TEMPORAX.LSM.in ${PACKAGE_DIR}/TEMPORAX.LSM @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PACKAGE_SCRIPTS}/LICENSE ${PACKAGE_DIR}/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
 
 # Debian installs manual pages and changelogs compressed, without a time in
-# the gzip header so that two builds give the same bytes.
+# the gzip header so that two builds give the same bytes. The manual is
+# code page 437 for DOS; on Linux it is UTF-8, so that less shows its not
+# sign and pound sign.
 find_program(GZIP gzip REQUIRED)
 add_custom_command(
   OUTPUT ${PACKAGE_DIR}/temporax.1.gz ${PACKAGE_DIR}/changelog.gz
@@ -35,37 +40,79 @@ add_custom_command(
   COMMAND ${GZIP} -9nc ${PACKAGE_DIR}/changelog > ${PACKAGE_DIR}/changelog.gz
   DEPENDS ${TEMPORAX_MANPAGE} ${PACKAGE_DIR}/changelog
   VERBATIM)
-add_custom_target(temporax_package_files ALL
-                  DEPENDS ${PACKAGE_DIR}/temporax.1.gz ${PACKAGE_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${PACKAGE_DIR}/TEMPORAX.TXT
+  COMMAND ${Python3_EXECUTABLE} ${PACKAGE_SCRIPTS}/utf8_text.py ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
+          ${PACKAGE_DIR}/TEMPORAX.TXT --lf
+  DEPENDS ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${PACKAGE_SCRIPTS}/utf8_text.py
+  VERBATIM)
+add_custom_target(temporax_package_files ALL DEPENDS ${PACKAGE_DIR}/temporax.1.gz ${PACKAGE_DIR}/changelog.gz
+                                                      ${PACKAGE_DIR}/TEMPORAX.TXT)
 
-install(TARGETS temporax RUNTIME DESTINATION bin COMPONENT host)
-install(FILES ${PACKAGE_DIR}/temporax.1.gz DESTINATION share/man/man1 COMPONENT host)
-install(FILES ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md
-              ${CMAKE_SOURCE_DIR}/cmake/package/copyright ${PACKAGE_DIR}/changelog.gz
-        DESTINATION share/doc/temporax COMPONENT host)
+install(TARGETS temporax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${PACKAGE_DIR}/temporax.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+install(FILES ${PACKAGE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md ${PACKAGE_SCRIPTS}/copyright
+              ${PACKAGE_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+# The Debian package carries the dynamically linked program: it takes the C
+# and C++ libraries from the system, which Depends names and whose updates
+# then reach it, as Debian's policy asks.
+set(DEB_PROGRAM_COMPONENT program)
 if(TEMPORAX_STATIC)
-  # Debian's checks flag a static program unless the package says it means it.
-  install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/lintian-overrides DESTINATION share/lintian/overrides
-          RENAME temporax COMPONENT host)
+  # Stripped here: cpack strips only what install(TARGETS) installs.
+  set(DEB_PROGRAM ${PACKAGE_DIR}/deb/temporax)
+  add_custom_command(
+    OUTPUT ${DEB_PROGRAM}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGE_DIR}/deb
+    COMMAND ${CMAKE_STRIP} -o ${DEB_PROGRAM} $<TARGET_FILE:temporax_dynamic>
+    DEPENDS temporax_dynamic
+    VERBATIM)
+  add_custom_target(temporax_deb_program ALL DEPENDS ${DEB_PROGRAM})
+  install(PROGRAMS ${DEB_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb_program EXCLUDE_FROM_ALL)
+  set(DEB_PROGRAM_COMPONENT deb_program)
 endif()
 
-install(FILES ${PACKAGE_DIR}/TEMPORAX.LSM DESTINATION APPINFO COMPONENT dos EXCLUDE_FROM_ALL)
-install(FILES ${TEMPORAX_COM} DESTINATION BIN COMPONENT dos EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT DESTINATION DOC/TEMPORAX COMPONENT dos EXCLUDE_FROM_ALL)
+# The FreeDOS package: name=file, in the order the zip holds them.
+if(TEMPORAX_DOS)
+  set(DOS_TREE APPINFO/TEMPORAX.LSM=${PACKAGE_DIR}/TEMPORAX.LSM
+               BIN/TEMPORAX.COM=${TEMPORAX_COM}
+               DOC/TEMPORAX/TEMPORAX.TXT=${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
+               DOC/TEMPORAX/LICENSE.TXT=${PACKAGE_DIR}/LICENSE.TXT)
+  set(DOS_TREE_FILES "")
+  foreach(entry ${DOS_TREE})
+    string(REGEX REPLACE "^([^=]*)=(.*)$" "\\1;\\2" pair ${entry})
+    list(GET pair 0 name)
+    list(GET pair 1 file)
+    get_filename_component(folder ${name} DIRECTORY)
+    get_filename_component(base ${name} NAME)
+    install(FILES ${file} DESTINATION ${folder} RENAME ${base} COMPONENT dos EXCLUDE_FROM_ALL)
+    list(APPEND DOS_TREE_FILES ${file})
+  endforeach()
+  # FDINST takes the package's name from the zip's file name: a DOS name of
+  # at most eight characters, whose APPINFO/<name>.LSM it then looks for.
+  set(TEMPORAX_ZIP ${CMAKE_BINARY_DIR}/TEMPORAX.ZIP)
+  add_custom_command(
+    OUTPUT ${TEMPORAX_ZIP}
+    COMMAND ${Python3_EXECUTABLE} ${PACKAGE_SCRIPTS}/pack_zip.py ${TEMPORAX_ZIP} ${TEMPORAX_RELEASE_DATE}
+            ${DOS_TREE}
+    DEPENDS ${DOS_TREE_FILES} temporax_com ${PACKAGE_SCRIPTS}/pack_zip.py
+    COMMENT "Packing TEMPORAX.ZIP"
+    VERBATIM)
+  add_custom_target(freedos_zip ALL DEPENDS ${TEMPORAX_ZIP})
+endif()
 
 set(CPACK_PACKAGE_NAME temporax)
 set(CPACK_PACKAGE_VENDOR "TEMPORAX developers")
 set(CPACK_PACKAGE_CONTACT ${TEMPORAX_CONTACT})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TEMPORAX_HOMEPAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Now, or Now offset, in a chosen form, for batch files and scripts")
-set(CPACK_GENERATOR DEB ZIP)
+set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-# One archive per component: the FreeDOS tree is one, and another platform's
-# archive can be another.
-set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
-set(CPACK_ARCHIVE_DOS_FILE_NAME temporax-${PROJECT_VERSION}-freedos)
+# The package's files: the docs and the program it carries.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};${DEB_PROGRAM_COMPONENT};/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};docs;/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -79,7 +126,4 @@ years, Easter, a zone offset with summer time) and writes it in a chosen
 form: ISO 8601 dates, week and ordinal dates, a textual date, the Julian Day
 Number, Unix time, in base 10, 16 or 36. It is the Linux build of
 TEMPORAX.COM, a DOS batch-file utility, whose DOS memory it emulates.")
-
-# The settings that differ between the generators.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package/per_generator.cmake)
 include(CPack)

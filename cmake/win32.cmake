@@ -4,7 +4,9 @@
 # cross compiler is installed (Debian's g++-mingw-w64-x86-64), by custom
 # commands, as TEMPORAX.COM is built with its own flags.
 
-find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
+if(TEMPORAX_WINDOWS)
+  find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
+endif()
 
 # The Wine test is there either way: without the compiler it reports itself
 # skipped.
@@ -14,12 +16,19 @@ macro(temporax_wine_test)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tests/wine ${CMAKE_BINARY_DIR}/wine)
   endif()
 endmacro()
-if(NOT MINGW_CXX)
-  message(STATUS "temporax.exe: not built (x86_64-w64-mingw32-g++ not found; install g++-mingw-w64-x86-64)")
+if(NOT TEMPORAX_WINDOWS OR NOT MINGW_CXX)
+  if(NOT TEMPORAX_WINDOWS)
+    message(STATUS "temporax.exe: off (TEMPORAX_WINDOWS=OFF)")
+  else()
+    message(STATUS "temporax.exe: off (x86_64-w64-mingw32-g++ not found; install g++-mingw-w64-x86-64)")
+  endif()
   set(TEMPORAX_EXE "")
   temporax_wine_test()
   return()
 endif()
+
+get_filename_component(mingw_name ${MINGW_CXX} NAME)
+message(STATUS "temporax.exe: on (${mingw_name} found)")
 
 file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 file(GLOB EMULATED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/emulated/*.cpp)
@@ -51,26 +60,26 @@ set(TEMPORAX_EXE ${CMAKE_BINARY_DIR}/win64/temporax.exe)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/win64)
 add_custom_command(
   OUTPUT ${TEMPORAX_EXE}
-  COMMAND ${MINGW_CXX} -static -s -o ${TEMPORAX_EXE} ${WIN32_OBJECTS}
+  # No link time in the PE header: the same sources make the same file.
+  COMMAND ${MINGW_CXX} -static -s -Wl,--no-insert-timestamp -o ${TEMPORAX_EXE} ${WIN32_OBJECTS}
   DEPENDS ${WIN32_OBJECTS}
   COMMENT "Linking temporax.exe"
   VERBATIM)
 add_custom_target(temporax_exe ALL DEPENDS ${TEMPORAX_EXE})
 
 # temporax-<version>-win64.zip (cmake --build build --target win64_zip):
-# TEMPORAX.EXE, the manual and the README, ready to unpack on Windows.
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND)
-  set(WIN64_ZIP ${CMAKE_BINARY_DIR}/temporax-${PROJECT_VERSION}-win64.zip)
-  add_custom_command(
-    OUTPUT ${WIN64_ZIP}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${WIN64_ZIP} ${TEMPORAX_EXE}
-            ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md
-    DEPENDS ${TEMPORAX_EXE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
-            ${CMAKE_SOURCE_DIR}/README.md
-    COMMENT "Packing temporax-${PROJECT_VERSION}-win64.zip"
-    VERBATIM)
-  add_custom_target(win64_zip DEPENDS ${WIN64_ZIP})
-endif()
+# TEMPORAX.EXE, the manual and the README in UTF-8, and the licence, ready to
+# unpack on Windows.
+set(WIN64_ZIP ${CMAKE_BINARY_DIR}/temporax-${PROJECT_VERSION}-win64.zip)
+add_custom_command(
+  OUTPUT ${WIN64_ZIP}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${WIN64_ZIP} ${TEMPORAX_EXE}
+          ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md
+          ${CMAKE_SOURCE_DIR}/cmake/package/LICENSE
+  DEPENDS ${TEMPORAX_EXE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
+          ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/package/LICENSE
+  COMMENT "Packing temporax-${PROJECT_VERSION}-win64.zip"
+  VERBATIM)
+add_custom_target(win64_zip DEPENDS ${WIN64_ZIP})
 
 temporax_wine_test()

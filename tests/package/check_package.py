@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
 """The packages that cpack makes in a build folder, and `cmake --install`.
 
-    check_package.py deb      the .deb: its name, control fields and files;
+    check_package.py deb      the .deb: its name, control fields (Depends
+                              from the program's libraries) and files;
                               unpacked with dpkg -x into a scratch root, its
-                              temporax answers --version
+                              dynamically linked temporax answers --version
     check_package.py lintian  lintian finds no error or warning in the .deb
-    check_package.py zip      the FreeDOS zip: its layout and LSM fields
+    check_package.py zip      TEMPORAX.ZIP, the FreeDOS package: its layout,
+                              LSM fields, and local headers that hold their
+                              entries' sizes, as FDINST reads them
     check_package.py install  cmake --install (--strip) installs the .deb's
-                              files, and --component dos the zip's
+                              files, with the program as the build links it,
+                              and --component dos the zip's
+    check_package.py licence  the licence of the zips is the one of the
+                              Debian copyright file
 
 Each takes --build (the build folder), --source and --version (the project's
-version, from CMake). A tool that is missing skips the check (exit code 77).
+version, from CMake). A tool that is missing skips the check (exit code 77),
+or fails it where CI=true: there every check must run.
 """
 
 import argparse
@@ -18,6 +25,7 @@ import gzip
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -33,8 +41,8 @@ HOST_FILES = {
     "share/doc/temporax/copyright",
     "share/doc/temporax/changelog.gz",
 }
-OVERRIDES = "share/lintian/overrides/temporax"
-DOS_FILES = {"APPINFO/TEMPORAX.LSM", "BIN/TEMPORAX.COM", "DOC/TEMPORAX/TEMPORAX.TXT"}
+DOS_FILES = {"APPINFO/TEMPORAX.LSM", "BIN/TEMPORAX.COM", "DOC/TEMPORAX/TEMPORAX.TXT",
+             "DOC/TEMPORAX/LICENSE.TXT"}
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
 
@@ -46,6 +54,18 @@ class Skip(Exception):
 def need(tool):
     if shutil.which(tool) is None:
         raise Skip(f"{tool} is not installed")
+
+
+def licence_text(args):
+    with open(os.path.join(args.source, "cmake/package/LICENSE"), "rb") as f:
+        return f.read()
+
+
+def linux_manual(args):
+    """The manual as Linux gets it, turned by Python's own code page 437
+    table: UTF-8 with LF line ends."""
+    dos = read(os.path.join(args.source, "TEMPORAX.TXT"))
+    return dos.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 
 def run(*command, **kw):
@@ -95,15 +115,28 @@ def host_files(args):
     """The host files an installation must hold, with the bytes each must have
     (None where another check looks at them)."""
     want = {f: None for f in HOST_FILES}
-    want["share/doc/temporax/TEMPORAX.TXT"] = read(os.path.join(args.source, "TEMPORAX.TXT"))
+    want["share/doc/temporax/TEMPORAX.TXT"] = linux_manual(args)
     want["share/doc/temporax/README.md"] = read(os.path.join(args.source, "README.md"))
     want["share/doc/temporax/copyright"] = read(os.path.join(args.source, "cmake/package/copyright"))
-    if args.static:
-        want[OVERRIDES] = None
     return want
 
 
-def check_host_tree(args, root, work):
+def version_problems(binary, version):
+    """--version as the GNU standard has it: the version, the copyright, the
+    licence and the freedom and warranty lines."""
+    result = subprocess.run([binary, "--version"], capture_output=True)
+    lines = result.stdout.decode("latin-1").split("\n")
+    patterns = [rf"temporax {re.escape(version)}", r"Copyright \(C\) 20\d\d TEMPORAX developers",
+                r"License Expat: .*<https://\S+>\.?",
+                r"This is free software: you are free to change and redistribute it\.",
+                r"There is NO WARRANTY, to the extent permitted by law\.", ""]
+    if result.returncode != 0 or result.stderr or len(lines) != len(patterns) or \
+            not all(re.fullmatch(p, line) for p, line in zip(patterns, lines)):
+        return [f"temporax --version gave {result.stdout!r}, exit code {result.returncode}"]
+    return []
+
+
+def check_host_tree(args, root, work, program, static):
     problems = []
     want = host_files(args)
     got = tree(root)
@@ -117,17 +150,16 @@ def check_host_tree(args, root, work):
     if problems:
         return problems
     binary = os.path.join(root, "bin/temporax")
-    # The program is the build's temporax, stripped.
-    if read(binary) != stripped_copy(args.program, work):
-        problems.append("bin/temporax is not the build's temporax, stripped")
+    # The program is the build's temporax (or its dynamic twin), stripped.
+    if read(binary) != stripped_copy(program, work):
+        problems.append(f"bin/temporax is not the build's {os.path.basename(program)}, stripped")
     sections = run("readelf", "-S", "-W", binary).stdout.decode()
     if ".symtab" in sections:
         problems.append("bin/temporax is not stripped")
-    if args.static and "INTERP" in run("readelf", "-l", "-W", binary).stdout.decode():
-        problems.append("bin/temporax is not linked statically")
-    version = subprocess.run([binary, "--version"], capture_output=True)
-    if version.returncode != 0 or version.stdout != f"temporax {args.version}\n".encode():
-        problems.append(f"temporax --version gave {version.stdout!r}, exit code {version.returncode}")
+    dynamic = "INTERP" in run("readelf", "-l", "-W", binary).stdout.decode()
+    if dynamic == static:
+        problems.append(f"bin/temporax is not linked {'statically' if static else 'dynamically'}")
+    problems += version_problems(binary, args.version)
     page = gzip.decompress(read(os.path.join(root, "share/man/man1/temporax.1.gz"))).decode()
     th = next((line for line in page.split("\n") if line.startswith(".TH ")), "")
     if f'"TEMPORAX {args.version}"' not in th:
@@ -148,15 +180,28 @@ def check_deb(args, work):
     for key in ("Maintainer", "Description", "Architecture", "Installed-Size"):
         if not fields.get(key):
             problems.append(f"control field {key} is missing")
+    # Depends names the package of every library the program needs.
+    depends = {d.split()[0] for d in fields.get("Depends", "").split(", ") if d}
+    root = os.path.join(work, "root")
+    run("dpkg-deb", "-x", deb, root)
+    program = os.path.join(root, "usr/bin/temporax")
+    needed = re.findall(r"\(NEEDED\).*\[(.*)\]", run("readelf", "-d", "-W", program).stdout.decode()) \
+        if os.path.exists(program) else []
+    if not needed:
+        problems.append("usr/bin/temporax needs no shared library: it is not the dynamically linked program")
+    for library in needed:
+        found = run("dpkg", "-S", f"*/{library}").stdout.decode().splitlines()
+        owners = {line.split(":")[0] for line in found}
+        if not owners & depends:
+            problems.append(f"Depends ({fields.get('Depends')!r}) names none of {sorted(owners)},"
+                            f" which hold {library}")
     # Every file and folder belongs to root, as dpkg installs them.
     for line in run("dpkg-deb", "-c", deb).stdout.decode().splitlines():
         if line.split()[1] != "root/root":
             problems.append(f"not owned by root: {line}")
-    root = os.path.join(work, "root")
-    run("dpkg-deb", "-x", deb, root)
     if set(os.listdir(root)) != {"usr"}:
         problems.append(f"the package installs outside /usr: {sorted(os.listdir(root))}")
-    problems += check_host_tree(args, os.path.join(root, "usr"), work)
+    problems += check_host_tree(args, os.path.join(root, "usr"), work, args.deb_program, static=False)
     return problems
 
 
@@ -210,48 +255,89 @@ def check_dos_files(args, files):
     if files["BIN/TEMPORAX.COM"] != read(args.com):
         problems.append("BIN/TEMPORAX.COM is not the build's TEMPORAX.COM")
     if files["DOC/TEMPORAX/TEMPORAX.TXT"] != read(os.path.join(args.source, "TEMPORAX.TXT")):
-        problems.append("DOC/TEMPORAX/TEMPORAX.TXT is not the manual")
+        problems.append("DOC/TEMPORAX/TEMPORAX.TXT is not the manual, in code page 437")
+    if files["DOC/TEMPORAX/LICENSE.TXT"] != licence_text(args).replace(b"\n", b"\r\n"):
+        problems.append("DOC/TEMPORAX/LICENSE.TXT is not the licence with CR LF line ends")
     problems += check_lsm(files["APPINFO/TEMPORAX.LSM"].decode("latin-1"), args)
     return problems
 
 
+def local_header_problems(path, z):
+    """FDINST walks the local headers by the sizes written in them: each must
+    hold its entry's CRC and sizes, with no data descriptor after the data."""
+    problems = []
+    with open(path, "rb") as f:
+        data = f.read()
+    for info in z.infolist():
+        at = info.header_offset
+        sig, _version, flags, _method, _time, _date, crc, packed, size = \
+            struct.unpack_from("<4sHHHHHIII", data, at)
+        if sig != b"PK\x03\x04" or flags & 8 or (crc, packed, size) != \
+                (info.CRC, info.compress_size, info.file_size):
+            problems.append(f"{info.filename}: its local header does not hold its CRC and sizes"
+                            f" (flags {flags:#06x})")
+    return problems
+
+
 def check_zip(args, work):
-    name = f"temporax-{args.version}-freedos.zip"
-    path = os.path.join(cpack(args, "ZIP", work), name)
+    path = os.path.join(args.build, "TEMPORAX.ZIP")
     if not os.path.exists(path):
-        return [f"cpack made no {name}"]
+        return ["the build made no TEMPORAX.ZIP"]
     with zipfile.ZipFile(path) as z:
         files = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
-    return check_dos_files(args, files)
+        problems = local_header_problems(path, z)
+    return problems + check_dos_files(args, files)
+
+
+def check_licence(args, work):
+    """The copyright file's Expat paragraph, unfolded, is the licence's text
+    after its title and copyright line."""
+    copyright_text = read(os.path.join(args.source, "cmake/package/copyright")).decode()
+    paragraph = copyright_text.split("\nLicense: Expat\n")[-1].rstrip("\n").split("\n")
+    unfolded = "\n".join("" if line == " ." else line[1:] for line in paragraph) + "\n"
+    licence = licence_text(args).decode()
+    problems = []
+    if not licence.endswith("\n\n" + unfolded):
+        problems.append("cmake/package/LICENSE is not the copyright file's Expat text")
+    holder = re.search(r"^Copyright: (\d{4}) (.+)$", copyright_text, re.M)
+    if not holder or f"Copyright (c) {holder.group(1)} {holder.group(2)}\n" not in licence:
+        problems.append("cmake/package/LICENSE does not name the copyright file's year and holder")
+    return problems
 
 
 def check_install(args, work):
     need("cmake")
     prefix = os.path.join(work, "prefix")
     run("cmake", "--install", args.build, "--prefix", prefix, "--strip")
-    problems = check_host_tree(args, prefix, work)
-    dos = os.path.join(work, "dos")
-    run("cmake", "--install", args.build, "--prefix", dos, "--component", "dos")
-    problems += check_dos_files(args, {f: read(os.path.join(dos, f)) for f in tree(dos)})
+    problems = check_host_tree(args, prefix, work, args.program, static=args.static)
+    if args.dos:
+        dos = os.path.join(work, "dos")
+        run("cmake", "--install", args.build, "--prefix", dos, "--component", "dos")
+        problems += check_dos_files(args, {f: read(os.path.join(dos, f)) for f in tree(dos)})
     return problems
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("action", choices=["deb", "lintian", "zip", "install"])
+    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence"])
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--version", required=True)
     ap.add_argument("--program", required=True, help="the build's temporax")
-    ap.add_argument("--com", required=True, help="the build's TEMPORAX.COM")
+    ap.add_argument("--deb-program", required=True, help="the program the .deb carries, linked dynamically")
+    ap.add_argument("--com", default="", help="the build's TEMPORAX.COM, when the build makes it")
     ap.add_argument("--static", action="store_true", help="temporax is linked statically")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
+    args.dos = bool(args.com)
     with tempfile.TemporaryDirectory(prefix="temporax-package-") as work:
         try:
             problems = {"deb": check_deb, "lintian": check_lintian, "zip": check_zip,
-                        "install": check_install}[args.action](args, work)
+                        "install": check_install, "licence": check_licence}[args.action](args, work)
         except Skip as e:
+            if os.environ.get("CI") == "true":
+                print(f"FAIL {e}, and under CI every check must run")
+                return 1
             print(f"SKIPPED: {e}")
             return SKIP
         except subprocess.CalledProcessError as e:

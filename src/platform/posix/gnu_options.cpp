@@ -54,9 +54,9 @@ constexpr const char HelpText[] =
     "  temporax ] Olog.txt - D2400001 F9 B7 R\n"
     "                                     a file's age in whole days, 0003\n"
     "\n"
-    "The manual page: man temporax. The full manual, TEMPORAX.TXT (code page\n"
-    "437, CR LF), is in /usr/share/doc/temporax, or in share/doc/temporax under\n"
-    "the prefix that cmake --install was given: iconv -f CP437 TEMPORAX.TXT.\n";
+    "The manual page: man temporax. The full manual, TEMPORAX.TXT, is in\n"
+    "/usr/share/doc/temporax, or in share/doc/temporax under the prefix that\n"
+    "cmake --install was given.\n";
 
 void WriteAndEnd(const char* text) {
     size_t left = std::strlen(text);
@@ -74,12 +74,5 @@ void WriteAndEnd(const char* text) {
 void HostGnuOption(int argc, char** argv) {
     if (argc != 2) return;
     if (std::strcmp(argv[1], "--help") == 0) WriteAndEnd(HelpText);
-    if (std::strcmp(argv[1], "--version") == 0) {
-        static constexpr char Prefix[] = "temporax ";
-        char line[sizeof Prefix + sizeof TemporaxVersion];
-        std::strcpy(line, Prefix);
-        std::strcat(line, TemporaxVersion);
-        std::strcat(line, "\n");
-        WriteAndEnd(line);
-    }
+    if (std::strcmp(argv[1], "--version") == 0) WriteAndEnd(TemporaxVersionText);
 }
