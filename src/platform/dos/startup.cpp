@@ -100,14 +100,29 @@ NoCpuText:
     .ascii " TEMPORAX: needs a 386 or later\r\n"
 NoCpuEnd:
 
-    # Ctrl-C and Ctrl-Break end the run at once with exit code 255; nothing
-    # further is written.
+    # Ctrl-C and Ctrl-Break end the run at once with exit code 255, wherever
+    # DOS meets them (a read of the keyboard, a write to the console, any
+    # call with BREAK ON). DOS calls the handler on the program's own stack
+    # and allows every DOS call in it. DS may be another segment (the break
+    # can come while a vector is set); SP is the program's, and the compiled
+    # code addresses the stack through all of ESP.
     .section .text.DosBreakHandler,"ax",@progbits
     .globl DosBreakHandler
 DosBreakHandler:
-    movw $0x4cff, %ax
-    int $0x21
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movzwl %sp, %esp
+    cld
+    sti
+    calll DosBreak
 )");
+
+constexpr uint8_t BreakExitCode = 255;
+
+// What the run already wrote stays written: the buffered output goes out
+// through the same end as every other, with the break's exit code.
+extern "C" [[noreturn, gnu::used, gnu::noinline]] void DosBreak() { Halt(BreakExitCode); }
 
 extern "C" void DosStart() {
     TakeBreakVector();
