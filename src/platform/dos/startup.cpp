@@ -8,7 +8,8 @@
 // program the largest free memory block. The start moves the stack to the end
 // of the program's own memory, zeroes the BSS, shrinks the block to what the
 // program uses (int 21h 4Ah) so that a child can be run, runs the
-// constructors, takes the Ctrl-C vector and enters the core.
+// constructors, takes the Ctrl-C and critical-error vectors and enters the
+// core.
 #include "platform/dos/dos_call.h"
 #include "platform/dos/vectors.h"
 #include "platform/dos_services.h"
@@ -116,6 +117,27 @@ DosBreakHandler:
     cld
     sti
     calll DosBreak
+
+    # A critical error (a write-protected disk, a drive without a disk)
+    # answers Fail: the DOS call fails and the run stops with its run-time
+    # error, with no "Abort, Retry, Ignore, Fail?" to hold up an unattended
+    # batch file. The low byte of DI is the error (0 write-protected, 2 not
+    # ready, ...); DOS numbers it 19 and up, and DosCall reports that number,
+    # since what the failed call returns varies (83, or 3 or 6 on FreeDOS).
+    # DS is DOS's own here.
+    .section .text.DosCriticalHandler,"ax",@progbits
+    .globl DosCriticalHandler
+DosCriticalHandler:
+    movw %di, %ax
+    addb $19, %al
+    movb %al, %cs:DosCriticalError
+    movb $3, %al
+    iretw
+
+    .section .data.DosCriticalError,"aw",@progbits
+    .globl DosCriticalError
+DosCriticalError:
+    .byte 0
 )");
 
 constexpr uint8_t BreakExitCode = 255;
@@ -125,6 +147,6 @@ constexpr uint8_t BreakExitCode = 255;
 extern "C" [[noreturn, gnu::used, gnu::noinline]] void DosBreak() { Halt(BreakExitCode); }
 
 extern "C" void DosStart() {
-    TakeBreakVector();
+    TakeVectors();
     ProgramMain();
 }
