@@ -221,14 +221,17 @@ def check(case, folder, image):
 
 
 def batches(runs):
-    """The batches: a case typed at alone, the others in order up to the
-    floppy's room."""
+    """The batches: a case typed at, or with a drive B: of its own, alone;
+    the others in order up to the floppy's room."""
     out = []
     current = []
     size = 0
     for run in runs:
         case, folder, _lines = run
-        if keyboard(case) or case.get("driveb") is not None:
+        # Keys typed ahead boot alone too: FreeDOS keeps what a read of the
+        # console left of a line (the LF after the pause's CR) for the next
+        # program that reads it.
+        if keyboard(case) or case.get("keys") is not None or case.get("driveb") is not None:
             out.append([run])
             continue
         need = 8 * 1024 + sum(len(table.latin1(c)) + 512 for c in (case.get("files") or {}).values())
