@@ -122,13 +122,14 @@ DosBreakHandler:
     # answers Fail: the DOS call fails and the run stops with its run-time
     # error, with no "Abort, Retry, Ignore, Fail?" to hold up an unattended
     # batch file. The low byte of DI is the error (0 write-protected, 2 not
-    # ready, ...); DOS numbers it 19 and up, and DosCall reports that number,
-    # since what the failed call returns varies (83, or 3 or 6 on FreeDOS).
-    # DS is DOS's own here.
+    # ready, ... 0Fh); DOS numbers these 19 to 34, and DosCall reports that
+    # number, since what the failed call returns varies (83, or 3 or 6 on
+    # FreeDOS). DS is DOS's own here.
     .section .text.DosCriticalHandler,"ax",@progbits
     .globl DosCriticalHandler
 DosCriticalHandler:
     movw %di, %ax
+    andb $0x0f, %al
     addb $19, %al
     movb %al, %cs:DosCriticalError
     movb $3, %al
