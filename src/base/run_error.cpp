@@ -31,6 +31,10 @@ constexpr char DosErrorTexts[] =
     "\x0b: bad format\0"
     // The one source of 13 is a stamp that a DOS date cannot hold.
     "\x0d: invalid data (not 1980-2107)\0"
+    // Critical errors, as DOS numbers them (DOS only).
+    "\x13: write-protected\0"
+    "\x15: drive not ready\0"
+    "\x1f: general failure\0"
     "\x64: read error\0";
 
 }  // namespace

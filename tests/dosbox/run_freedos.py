@@ -23,7 +23,9 @@ FreeDOS's own part:
     `dirshows` gives the line DIR shows for a file afterwards.
   - `readonly` files carry the read-only attribute.
   - `stdoutto` sends standard output to a file on drive B:, a small floppy
-    that is full.
+    that is full, or, as "CON", to the console.
+  - `driveb` "write-protected" makes that full floppy write-protected, and
+    "empty" leaves drive B: without a disk; such a case boots alone.
   - `enter` and `interrupt` cases boot alone, with the keyboard as standard
     input: once the console shows the text, QEMU's monitor types Enter or
     Ctrl-C. The kernel echoes a break as "^C" and a new line, which the
@@ -124,7 +126,8 @@ class FreeDos:
 
     def redirections(self, case):
         stdin = b"" if keyboard(case) else b"<IN"
-        stdout = b">B:\\OUT" if case.get("stdoutto") is not None else b">OUT"
+        stdoutto = case.get("stdoutto")
+        stdout = b">OUT" if stdoutto is None else b">CON" if stdoutto == "CON" else b">B:\\OUT"
         return stdin, stdout
 
     def prepare(self, case, folder):
@@ -218,14 +221,17 @@ def check(case, folder, image):
 
 
 def batches(runs):
-    """The batches: a case typed at alone, the others in order up to the
-    floppy's room."""
+    """The batches: a case typed at, or with a drive B: of its own, alone;
+    the others in order up to the floppy's room."""
     out = []
     current = []
     size = 0
     for run in runs:
         case, folder, _lines = run
-        if keyboard(case):
+        # Keys typed ahead boot alone too: FreeDOS keeps what a read of the
+        # console left of a line (the LF after the pause's CR) for the next
+        # program that reads it.
+        if keyboard(case) or case.get("keys") is not None or case.get("driveb") is not None:
             out.append([run])
             continue
         need = 8 * 1024 + sum(len(table.latin1(c)) + 512 for c in (case.get("files") or {}).values())
@@ -299,6 +305,9 @@ def run_batch(number, batch, args, work):
     os.chmod(image, 0o644)
     full = os.path.join(here, "B.IMG")
     full_disk(full)
+    # QEMU's floppy controller reports a read-only image as write-protected.
+    drive_b = {None: f"file={full},format=raw,", "write-protected": f"file={full},format=raw,readonly=on,",
+               "empty": ""}[batch[0][0].get("driveb")]
     lines = [b"@echo off", b"\\TXTOOL.COM D \\ENV0.BIN"]
     for _case, _folder, case_lines in batch:
         lines += case_lines
@@ -322,7 +331,7 @@ def run_batch(number, batch, args, work):
     monitor_path = os.path.join(here, "monitor")
     command = [args.qemu, "-display", "none", "-nodefaults", "-vga", "std", "-m", "16", "-no-reboot",
                "-drive", f"file={image},format=raw,if=floppy,index=0",
-               "-drive", f"file={full},format=raw,if=floppy,index=1", "-boot", "a",
+               "-drive", f"{drive_b}if=floppy,index=1", "-boot", "a",
                "-rtc", "base=" + first.strftime("%Y-%m-%dT%H:%M:%S") + ",clock=vm",
                "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
     if typed:

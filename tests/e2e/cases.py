@@ -61,7 +61,8 @@ Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
   stampset  the stamps the run passed to set a file's stamp, in order, as
             "YYYY-MM-DD HH:MM:SS" (DOSBox ignores the set itself)
   keys      standard input is the console, with these keys typed ahead into
-            the BIOS buffer ("~" is Enter, which the console gives as a CR)
+            the BIOS buffer ("~" is Enter, which the console gives as a CR;
+            "^" is Ctrl-C)
   free      the paragraphs (16 bytes) of memory left free for the program
             and its copy of the environment (TXTOOL X takes the rest while
             it runs)
@@ -74,9 +75,12 @@ Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
             command); then Enter is typed on the keyboard, which is the
             program's standard input (`interrupt` types Ctrl-C the same way)
 
+  driveb    on FreeDOS, drive B: as "write-protected" (the full disk) or
+            "empty" (no disk in the drive)
+
 On FreeDOS, `stamps` are set and `stampsout` read in the FAT directory,
 `readonly` is the read-only attribute, and `stdoutto` sends standard output
-to a file on a full disk.
+to a file on a full disk, or "CON" to the console.
 """
 
 import glob
@@ -90,7 +94,7 @@ KNOWN_KEYS = {
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
-    "windows",
+    "windows", "driveb",
 }
 
 

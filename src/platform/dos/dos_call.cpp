@@ -5,6 +5,7 @@
 #include "platform/dos_services.h"
 
 bool DosCall(DosRegs& r) {
+    DosCriticalError = 0;
     bool carry;
     // DOS may change SI, DI and BP in some versions; BP is saved by hand
     // because the compiler may need it as the frame pointer.
@@ -14,6 +15,7 @@ bool DosCall(DosRegs& r) {
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(carry)
                  :
                  : "esi", "edi", "memory");
+    if (carry && DosCriticalError != 0) r.ax = DosCriticalError;
     return carry;
 }
 

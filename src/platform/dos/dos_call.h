@@ -16,8 +16,13 @@ struct DosRegs {
 };
 
 // Runs int 21h with the registers and stores what DOS returns in them.
-// True when DOS reports a failure (carry set); AX then holds the error number.
+// True when DOS reports a failure (carry set); AX then holds the error number:
+// for a critical error that the program's handler failed, DOS's number of
+// that error (19 write-protected, 21 drive not ready, ...).
 bool DosCall(DosRegs& r);
+
+// Set by the critical-error handler: 19 plus the error's code, or 0.
+extern "C" uint8_t DosCriticalError;
 
 // The offset of a pointer into the program's segment: every object lives
 // there, below 64 KiB.

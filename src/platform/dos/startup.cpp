@@ -8,7 +8,8 @@
 // program the largest free memory block. The start moves the stack to the end
 // of the program's own memory, zeroes the BSS, shrinks the block to what the
 // program uses (int 21h 4Ah) so that a child can be run, runs the
-// constructors, takes the Ctrl-C vector and enters the core.
+// constructors, takes the Ctrl-C and critical-error vectors and enters the
+// core.
 #include "platform/dos/dos_call.h"
 #include "platform/dos/vectors.h"
 #include "platform/dos_services.h"
@@ -100,16 +101,53 @@ NoCpuText:
     .ascii " TEMPORAX: needs a 386 or later\r\n"
 NoCpuEnd:
 
-    # Ctrl-C and Ctrl-Break end the run at once with exit code 255; nothing
-    # further is written.
+    # Ctrl-C and Ctrl-Break end the run at once with exit code 255, wherever
+    # DOS meets them (a read of the keyboard, a write to the console, any
+    # call with BREAK ON). DOS calls the handler on the program's own stack
+    # and allows every DOS call in it. DS may be another segment (the break
+    # can come while a vector is set); SP is the program's, and the compiled
+    # code addresses the stack through all of ESP.
     .section .text.DosBreakHandler,"ax",@progbits
     .globl DosBreakHandler
 DosBreakHandler:
-    movw $0x4cff, %ax
-    int $0x21
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movzwl %sp, %esp
+    cld
+    sti
+    calll DosBreak
+
+    # A critical error (a write-protected disk, a drive without a disk)
+    # answers Fail: the DOS call fails and the run stops with its run-time
+    # error, with no "Abort, Retry, Ignore, Fail?" to hold up an unattended
+    # batch file. The low byte of DI is the error (0 write-protected, 2 not
+    # ready, ... 0Fh); DOS numbers these 19 to 34, and DosCall reports that
+    # number, since what the failed call returns varies (83, or 3 or 6 on
+    # FreeDOS). DS is DOS's own here.
+    .section .text.DosCriticalHandler,"ax",@progbits
+    .globl DosCriticalHandler
+DosCriticalHandler:
+    movw %di, %ax
+    andb $0x0f, %al
+    addb $19, %al
+    movb %al, %cs:DosCriticalError
+    movb $3, %al
+    iretw
+
+    .section .data.DosCriticalError,"aw",@progbits
+    .globl DosCriticalError
+DosCriticalError:
+    .byte 0
 )");
 
+constexpr uint8_t BreakExitCode = 255;
+
+// What the run already wrote stays written: the buffered output goes out
+// through the same end as every other, with the break's exit code.
+extern "C" [[noreturn, gnu::used, gnu::noinline]] void DosBreak() { Halt(BreakExitCode); }
+
 extern "C" void DosStart() {
-    TakeBreakVector();
+    TakeVectors();
     ProgramMain();
 }

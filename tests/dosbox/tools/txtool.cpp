@@ -28,7 +28,8 @@
 //                                     free for it
 //   TXTOOL K keys                     put the keys in the BIOS keyboard
 //                                     buffer (int 16h 05h), "~" for Enter
-//                                     (scan code 1Ch, CR), so that a program
+//                                     (scan code 1Ch, CR), "^" for Ctrl-C
+//                                     (scan code 2Eh, 03h), so that a program
 //                                     reading the console gets them
 //
 // A failure writes "TXTOOL: " and a reason to the screen and ends with 250.
@@ -554,7 +555,7 @@ void LeaveFree(uint16_t free) {
 
 void StuffKeys() {
     for (const char* k = Args[1]; *k != 0; ++k) {
-        uint16_t key = *k == '~' ? uint16_t{0x1C0D} : static_cast<uint8_t>(*k);
+        uint16_t key = *k == '~' ? uint16_t{0x1C0D} : *k == '^' ? uint16_t{0x2E03} : static_cast<uint8_t>(*k);
         uint8_t full;
         asm volatile("int $0x16" : "=a"(full) : "a"(uint16_t{0x0500}), "c"(key) : "memory");
         if (full != 0) Fail("the keyboard buffer is full");
