@@ -18,9 +18,9 @@ Each count is checked against its limit: the goal where the program meets
 it, else the figure it stands at now (with a little room), so that it can
 only get better; the report says which. Both programs run in one fixed, small
 environment, since glibc's start-up reads every variable and the counts grow
-with the environment. The static binary's output is checked as well: the
-end-to-end table runs a dynamically linked twin (faketime cannot reach a
-static one), so these runs are the static build's own end-to-end rows.
+with the environment. Each run's output is checked as well. The clock is the
+system's, not TEMPORAX_NOW: the count of one run includes reading local time,
+as a real run does.
 """
 
 import argparse
@@ -169,7 +169,7 @@ def main():
         writes_ir, scan_byte, found = session_writes(args.valgrind, temporax, work, ENV)
         problems += found
 
-        # The static build's own rows: Now-free runs with known output.
+        # Runs with known output, Now-free.
         for argv, want in (
             (["T2006-04-29T12:34:56", "D1", "F1", "PYESTERDAY"], b"SET YESTERDAY=2006-04-28\n"),
             (["T2006-04-29T12:34:56", "F4", "QWEEK"], b"@SET WEEK=2006-17-06T12:34:56\n"),
