@@ -99,6 +99,10 @@ def run_case(binary, case):
                 env=env_bytes,
                 timeout=60,
             )
+        # A run ended by a signal is shown as a shell shows it: 128 + the
+        # signal's number (130 for SIGINT).
+        if proc.returncode < 0:
+            proc.returncode = 128 - proc.returncode
         problems = []
         want_out = table.latin1(case.get("stdout", ""))
         want_con = table.latin1(case.get("con", ""))

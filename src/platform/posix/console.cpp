@@ -1,7 +1,7 @@
 // Console, standard output and the end of the run on the host. The console
 // device is standard error, written unbuffered; standard output is buffered and
 // flushed on every way out.
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,10 @@ namespace {
 constexpr size_t OutCapacity = 1 << 16;
 char OutBuffer[OutCapacity];
 size_t OutFilled = 0;
+// What of the buffer is already written while a flush is under way: a break
+// noticed half-way through ends the run, whose own flush goes on from here
+// rather than write the start a second time.
+size_t OutWritten = 0;
 // Set once a write has failed: the run-time error line is then not attempted
 // again on standard output.
 bool OutBroken = false;
@@ -27,10 +31,20 @@ int SameFile = -1;
 
 bool FlushOut() {
     if (OutBroken) return false;
-    bool ok = HostWriteAll(STDOUT_FILENO, OutBuffer, OutFilled);
-    OutFilled = 0;
-    if (!ok) OutBroken = true;
-    return ok;
+    while (OutWritten < OutFilled) {
+        ssize_t n = write(STDOUT_FILENO, OutBuffer + OutWritten, OutFilled - OutWritten);
+        if (n < 0 && errno == EINTR) {
+            HostCheckBreak();
+            continue;
+        }
+        if (n < 0) {
+            OutBroken = true;
+            break;
+        }
+        OutWritten += static_cast<size_t>(n);
+    }
+    OutWritten = OutFilled = 0;
+    return !OutBroken;
 }
 
 [[noreturn]] void WriteFailed(const char* where) {
@@ -125,12 +139,9 @@ void Halt(uint8_t code) {
         static const char line[] = "Runtime error 101 at Halt.\n";
         HostConWrite(line, sizeof line - 1);
     }
-    // A break that came after the last service was called still ends the run
-    // as a break.
-    if (HostBreakPending()) code = 255;
     HostBeforeExit();
     CloseCon();
-    // exit, not _exit: a preloaded library (faketime in the tests) gets to
-    // clean up after itself. Nothing of the program's own is left buffered.
-    exit(code);
+    // A break, also one that came after the last service was called, ends
+    // the run by its signal, now that the session is saved.
+    HostEndRun(code);
 }
