@@ -4,8 +4,14 @@
 // the program's own block as it stands, read from the emulated memory as DOS
 // copies it for a child. Its exit status is not examined, as on DOS; a
 // failure to start it is the DOS error number nearest to errno.
+//
+// The nesting of runs is counted in the children's environment: a variable
+// that runs itself would otherwise start processes without end. On DOS each
+// level takes memory until DOS refuses the next with "not enough memory"; the
+// host refuses the same way once NestingLimit runs are nested.
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +22,10 @@
 
 namespace {
 
+constexpr char NestingName[] = "TEMPORAX_NESTING=";
+constexpr size_t NestingNameSize = sizeof NestingName - 1;
+// The runs of this program nested through ! at most, the outermost included.
+constexpr unsigned NestingLimit = 16;
 constexpr uint16_t NotEnoughMemory = 8;
 
 uint16_t StartError(int err) {
@@ -32,15 +42,29 @@ uint16_t StartError(int err) {
     }
 }
 
+// How many runs enclose this one: 0 for a run that no run of this program
+// started (the variable absent, or not a small number).
+unsigned EnclosingRuns() {
+    const char* v = getenv("TEMPORAX_NESTING");
+    if (v == nullptr || *v == '\0') return 0;
+    unsigned n = 0;
+    for (; *v != '\0'; ++v) {
+        if (*v < '0' || *v > '9' || n > NestingLimit) return 0;
+        n = n * 10 + static_cast<unsigned>(*v - '0');
+    }
+    return n;
+}
+
 // The child's environment: the entries of the program's own block, each
-// ended by its zero byte in EnvText, and the pointers to them. The emulation
-// builds blocks of at most 32 KiB, and no block is read beyond the 64 KiB of
-// its segment, so every entry has room.
+// ended by its zero byte in EnvText, with the nesting count put in place of
+// any the block holds, and the pointers to them. The emulation builds blocks of
+// at most 32 KiB, and no block is read beyond the 64 KiB of its segment, so
+// every entry has room.
 constexpr size_t EnvTextSize = 65536 + 32;
 char EnvText[EnvTextSize];
 char* Envp[EnvTextSize / 2 + 2];
 
-void BuildEnvironment() {
+void BuildEnvironment(unsigned childLevel) {
     uint16_t psp = OwnPsp();
     uint16_t env = static_cast<uint16_t>(MemReadByte(psp, PspEnvironment) | MemReadByte(psp, PspEnvironment + 1) << 8);
     uint16_t mcb = static_cast<uint16_t>(env - 1);
@@ -57,20 +81,39 @@ void BuildEnvironment() {
             ended = true;
             break;
         }
-        Envp[count++] = EnvText + start;
+        if (std::strncmp(EnvText + start, NestingName, NestingNameSize) == 0) {
+            used = start;  // replaced below
+        } else {
+            Envp[count++] = EnvText + start;
+        }
         start = used;
     }
     // A full block without its empty entry still hands on its last one.
     if (!ended && used > start) {
         EnvText[used++] = '\0';
         Envp[count++] = EnvText + start;
+        start = used;
     }
+    used = start;
+    Envp[count++] = EnvText + used;
+    std::memcpy(EnvText + used, NestingName, NestingNameSize);
+    used += NestingNameSize;
+    char digits[4];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + childLevel % 10);
+        childLevel /= 10;
+    } while (childLevel > 0);
+    while (n > 0) EnvText[used++] = digits[--n];
+    EnvText[used] = '\0';
     Envp[count] = nullptr;
 }
 
 }  // namespace
 
 uint16_t RunProgram(TextView path, TextView tail) {
+    unsigned level = EnclosingRuns();
+    if (level + 1 >= NestingLimit) return NotEnoughMemory;
     char interpreter[256];
     if (path.Empty()) {
         std::memcpy(interpreter, "/bin/sh", 8);
@@ -83,7 +126,7 @@ uint16_t RunProgram(TextView path, TextView tail) {
     if (command.size >= 4 && std::memcmp(command.data, " /C ", 4) == 0) command = command.Sub(4, 255);
     std::memcpy(line, command.data, command.size);
     line[command.size] = '\0';
-    BuildEnvironment();
+    BuildEnvironment(level + 1);
     char dashC[] = "-c";
     char* argv[] = {interpreter, dashC, line, nullptr};
 
