@@ -30,6 +30,11 @@ void HostInstallBreak();
 ssize_t HostRead(int fd, void* buffer, size_t size);
 bool HostWriteAll(int fd, const void* data, size_t size);
 
+// Whether the locale (LC_ALL, LC_CTYPE, LANG) is a UTF-8 one: the console
+// then shows code page 437 as UTF-8, and the commands typed as the UTF-8
+// characters of their bytes are taken.
+bool HostUtf8Locale();
+
 // The process's command line, kept by main for ParamCount and ParamStr.
 extern int HostArgc;
 extern char** HostArgv;
