@@ -125,7 +125,8 @@ bool StdOutIsConsole() {
 bool HostUtf8Locale() {
     if (Utf8 < 0) {
         Utf8 = 0;
-        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        static const char* const Variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+        for (const char* var : Variables) {
             const char* v = getenv(var);
             if (v != nullptr && *v != '\0') {
                 Utf8 = NamesUtf8(v);
