@@ -1,6 +1,5 @@
-// The host program: keeps argv for the parameters, makes Ctrl-C end the run
-// with exit code 255 as on DOS, answers --help and --version, and hands over
-// to the core.
+// The host program: keeps argv for the parameters, takes the break signals
+// (break.cpp), answers --help and --version, and hands over to the core.
 #include <csignal>
 
 #include "platform/dos_services.h"
