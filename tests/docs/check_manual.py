@@ -251,6 +251,8 @@ BUILT_MESSAGES = [
     ("interp/output_commands.cpp", ", OK=FALSE"),
     ("interp/output_commands.cpp", "Environment read failed"),
     ("base/run_error.cpp", "Runtime error "),
+    ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
+    ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
 ]
 
 

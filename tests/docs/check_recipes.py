@@ -125,7 +125,7 @@ def run_one(binary, words, now):
         argv = []
         for w in words.split():
             argv.append("P" + w[1:] if w[:1] == "V" else w)
-        env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "NO_FAKE_STAT": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        env = {"PATH": "/usr/bin:/bin", "TZ": "UTC"}
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if k in os.environ:
                 env[k] = os.environ[k]

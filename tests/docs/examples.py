@@ -29,7 +29,7 @@ rows, and its ECHO lines, matched with the screen, give the values that the
 rows must leave in the environment.
 
 POSIX shell sessions: lines "$ command" and the output below each. They are
-run with bash under faketime at the fixed moment, with the built temporax
+run with bash at the fixed moment (TEMPORAX_NOW), with the built temporax
 first on PATH, one bash per session, so exports carry over.
 
     examples.py write            regenerate the two case files
@@ -482,8 +482,6 @@ def run_shell(binary):
                 "HOME": work,
                 "TZ": table.DEFAULT_TZ,
                 "LC_ALL": "C",
-                "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-                "NO_FAKE_STAT": "1",
             }
             for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
                 if k in os.environ:

@@ -16,7 +16,8 @@ line ends in expected texts are written "\\n" and mean CR LF on DOS.
 Keys:
   words   the command line: words separated by spaces (default: no words)
   argv    instead of words, a list of parameters (host only)
-  now     the frozen clock, "YYYY-MM-DD HH:MM:SS" (default 2006-04-29 12:34:56)
+  now     the frozen clock, "YYYY-MM-DD HH:MM:SS" (default 2006-04-29 12:34:56),
+          handed to the hosted builds as TEMPORAX_NOW
   tz      the host's time zone (default America/New_York, which is not UTC)
   env     variables for the program's environment, a dict
   stdin   standard input (default empty)
@@ -83,7 +84,6 @@ On FreeDOS, `stamps` are set and `stampsout` read in the FAT directory,
 to a file on a full disk, or "CON" to the console.
 """
 
-import glob
 import re
 
 DEFAULT_NOW = "2006-04-29 12:34:56"
@@ -167,22 +167,11 @@ def parse(path):
     return cases
 
 
-def _faketime_library():
-    for pattern in ("/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
-                    "/usr/local/lib/faketime/libfaketime.so.1"):
-        found = sorted(glob.glob(pattern))
-        if found:
-            return found[0]
-    raise SystemExit("libfaketime not found: install the Debian package faketime")
-
-
 def frozen_clock(now):
     """Environment variables that fix Now at `now` ("YYYY-MM-DD HH:MM:SS") for
-    a program started with them: libfaketime preloaded with an absolute date,
-    which does not tick, so the hundredths are 0. The faketime wrapper is not
-    used: it opens a semaphore per run, whose name can clash when many runs
-    start at once ("sem_open: File exists")."""
-    return {"LD_PRELOAD": _faketime_library(), "FAKETIME": now}
+    a program started with them: the program's own TEMPORAX_NOW, which does
+    not tick, so the hundredths are 0."""
+    return {"TEMPORAX_NOW": now.replace(" ", "T", 1)}
 
 
 def latin1(s):

@@ -58,10 +58,9 @@ def run_case(binary, case):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "TZ": tz,
-            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-            # File stamps are the files' own, not shifted by the fake clock.
-            "NO_FAKE_STAT": "1",
         }
+        # Now is frozen, so every run of a case sees the same moment.
+        env.update(table.frozen_clock(case.get("now", table.DEFAULT_NOW)))
         # Sanitizer settings of the test run reach the program under test.
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if k in os.environ:
@@ -78,21 +77,8 @@ def run_case(binary, case):
             # that a message naming the file is the same in every run.
             env["TEMPORAX_DOSMEM"] = "session.dosmem"
         argv = [program] + [table.latin1(a) for a in case.argv]
-        # Now is frozen, so every run of a case sees the same moment. Only the
-        # program gets the fake clock: a wrapper running as another user would
-        # leave it a semaphore it may not open.
-        clock = table.frozen_clock(case.get("now", table.DEFAULT_NOW))
-        # The preloaded clock library opens files of its own at start, which
-        # would take the free descriptor 0: a run with standard input closed
-        # goes without it (such a row must not depend on the moment).
-        if case.get("stdinclosed"):
-            clock = {}
         env_bytes = {table.latin1(k): table.latin1(v) for k, v in env.items()}
-        if prefix:
-            command = prefix + ["env"] + [f"{k}={v}" for k, v in clock.items()] + argv
-        else:
-            env_bytes.update({table.latin1(k): table.latin1(v) for k, v in clock.items()})
-            command = argv
+        command = prefix + argv
         if case.get("interrupt") is not None:
             proc = interrupted(command, work, env_bytes, table.latin1(case.get("interrupt")))
         elif case.get("stdoutto") is not None:
@@ -113,6 +99,10 @@ def run_case(binary, case):
                 env=env_bytes,
                 timeout=60,
             )
+        # A run ended by a signal is shown as a shell shows it: 128 + the
+        # signal's number (130 for SIGINT).
+        if proc.returncode < 0:
+            proc.returncode = 128 - proc.returncode
         problems = []
         want_out = table.latin1(case.get("stdout", ""))
         want_con = table.latin1(case.get("con", ""))

@@ -67,8 +67,8 @@ def check_signals(work, problems):
         proc.send_signal(sig)
         proc.communicate(timeout=10)
         os.close(write_end)
-        if proc.returncode != 255:
-            problems.append(f"{sig.name}: exit {proc.returncode}, want 255")
+        if proc.returncode != -sig:
+            problems.append(f"{sig.name}: exit {proc.returncode}, want the end by {sig.name}")
         if names(session) != ["BEFORE"] and "BEFORE" not in names(session):
             problems.append(f"{sig.name}: session entries {names(session)}, want BEFORE kept")
         if "AFTER" in names(session):

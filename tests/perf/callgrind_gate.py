@@ -18,9 +18,9 @@ Each count is checked against its limit: the goal where the program meets
 it, else the figure it stands at now (with a little room), so that it can
 only get better; the report says which. Both programs run in one fixed, small
 environment, since glibc's start-up reads every variable and the counts grow
-with the environment. The static binary's output is checked as well: the
-end-to-end table runs a dynamically linked twin (faketime cannot reach a
-static one), so these runs are the static build's own end-to-end rows.
+with the environment. Each run's output is checked as well. The measured
+clock is the system's, not TEMPORAX_NOW: the count of one run includes reading
+local time, as a real run does; the fixed clock checks that run's output.
 """
 
 import argparse
@@ -169,12 +169,15 @@ def main():
         writes_ir, scan_byte, found = session_writes(args.valgrind, temporax, work, ENV)
         problems += found
 
-        # The static build's own rows: Now-free runs with known output.
-        for argv, want in (
-            (["T2006-04-29T12:34:56", "D1", "F1", "PYESTERDAY"], b"SET YESTERDAY=2006-04-28\n"),
-            (["T2006-04-29T12:34:56", "F4", "QWEEK"], b"@SET WEEK=2006-17-06T12:34:56\n"),
+        # Runs with known output: Now-free, or at Now fixed by TEMPORAX_NOW
+        # (the measured run's own words).
+        fixed = dict(ENV, TEMPORAX_NOW="2006-04-29T12:34:56")
+        for argv, env, want in (
+            (["T2006-04-29T12:34:56", "D1", "F1", "PYESTERDAY"], ENV, b"SET YESTERDAY=2006-04-28\n"),
+            (["T2006-04-29T12:34:56", "F4", "QWEEK"], ENV, b"@SET WEEK=2006-17-06T12:34:56\n"),
+            (["D1", "F1", "PYESTERDAY"], fixed, b"SET YESTERDAY=2006-04-28\n"),
         ):
-            got = subprocess.run([temporax] + argv, cwd=work, env=ENV, capture_output=True)
+            got = subprocess.run([temporax] + argv, cwd=work, env=env, capture_output=True)
             if got.stdout != want or got.returncode != 0:
                 problems.append(f"{' '.join(argv)}: got {got.stdout!r} (exit {got.returncode}), want {want!r}")
 

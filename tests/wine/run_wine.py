@@ -4,8 +4,8 @@ cmd.exe batch files.
 
 One Wine prefix, made fresh in the given folder, serves the whole run; a
 wineserver kept for the run spares each launch its start. The cases are
-grouped by their Now and time zone (the fake clock, libfaketime, is set for a
-whole Wine launch), and each group is one generated batch file run by
+grouped by their Now and time zone (the fixed clock, TEMPORAX_NOW, and TZ
+are set for a whole Wine launch), and each group is one generated batch file run by
 cmd.exe, which for each case:
 
   - goes to the case's folder (its files, its standard input IN),
@@ -319,8 +319,7 @@ class Wine:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(self.env["WINEPREFIX"], ignore_errors=True)
         os.makedirs(self.env["WINEPREFIX"])
-        # Kept until stop(), under the real clock: a server on the frozen
-        # fake clock would never see a timeout expire.
+        # Kept until stop().
         subprocess.run([self.server, "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([self.wine, "wineboot", "--init"], env=self.env, check=True, stdin=subprocess.DEVNULL,
@@ -328,7 +327,7 @@ class Wine:
         return time.monotonic() - started
 
     def run_batch(self, batch_path, now, tz, timeout):
-        env = dict(self.env, TZ=tz, FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1")
+        env = dict(self.env, TZ=tz)
         env.update(table.frozen_clock(now))
         # Into a file, not a pipe: a process Wine leaves behind would hold a
         # pipe open.
@@ -344,8 +343,7 @@ class Wine:
 
     def run_interrupted(self, batch_path, tz, prompt, console_path):
         """Runs the batch file until the console shows the prompt, then gives
-        the program SIGINT, which Wine turns into Ctrl-C. On the real clock:
-        Wine's Ctrl-C does not reach a process on the fake one."""
+        the program SIGINT, which Wine turns into Ctrl-C."""
         env = dict(self.env, TZ=tz)
         proc = subprocess.Popen([self.wine, "cmd", "/c", wine_path(batch_path).decode()], env=env,
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

@@ -1,30 +1,59 @@
 // The DOS clock and the real-time clock on the host: both are the system
-// clock's local time from the C library (fixed for tests with faketime).
+// clock's local time from the C library, or the moment TEMPORAX_NOW fixes
+// (see emulated/fixed_clock.h), which does not tick: its hundredths are 0.
 //
 // Local time is a function of the second alone, and the C library's
 // conversion costs far more than reading the clock; so the conversion of the
 // last second read is kept, and a run that asks for the date, the time and
 // the date again within one second converts once.
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/dos_services.h"
+#include "platform/emulated/fixed_clock.h"
 #include "platform/posix/posix.h"
 
 namespace {
 
 struct LocalNow {
-    struct tm Tm;
+    FixedMoment Moment;
     uint8_t Hundredths;
 };
 
 struct {
     bool Valid = false;
     time_t Second = 0;
-    struct tm Tm {};
+    FixedMoment Moment {};
 } Converted;
+
+// The state of TEMPORAX_NOW, looked at once, at the first reading.
+enum class Fixed : uint8_t { Unknown, No, Yes };
+Fixed FixedState = Fixed::Unknown;
+FixedMoment FixedNow {};
+
+bool ClockIsFixed() {
+    if (FixedState == Fixed::Unknown) {
+        const char* value = getenv(FixedClockVariable);
+        FixedState = Fixed::No;
+        if (value != nullptr) {
+            size_t size = strlen(value);
+            if (!ParseFixedMoment(value, size, FixedNow)) {
+                char line[128];
+                size_t n = FixedClockMessage(value, size, line, sizeof line - 1);
+                line[n++] = '\n';
+                ConWrite(TextView(line, static_cast<uint8_t>(n)));
+                Halt(FixedClockExitCode);
+            }
+            FixedState = Fixed::Yes;
+        }
+    }
+    return FixedState == Fixed::Yes;
+}
 
 LocalNow ReadLocal() {
     HostCheckBreak();
+    if (ClockIsFixed()) return LocalNow{FixedNow, 0};
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     if (!Converted.Valid || Converted.Second != ts.tv_sec) {
@@ -33,11 +62,15 @@ LocalNow ReadLocal() {
         // A time the library cannot show (far beyond any real clock) reads
         // as the zeroed fields, as it always has.
         if (localtime_r(&secs, &tm) == nullptr) tm = {};
-        Converted.Tm = tm;
+        // A leap second (tm_sec 60) is shown as the clock chip would: 60.
+        Converted.Moment = FixedMoment{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint8_t>(tm.tm_mon + 1),
+                                       static_cast<uint8_t>(tm.tm_mday),         static_cast<uint8_t>(tm.tm_wday),
+                                       static_cast<uint8_t>(tm.tm_hour),         static_cast<uint8_t>(tm.tm_min),
+                                       static_cast<uint8_t>(tm.tm_sec)};
         Converted.Second = ts.tv_sec;
         Converted.Valid = true;
     }
-    return LocalNow{Converted.Tm, static_cast<uint8_t>(ts.tv_nsec / 10000000)};
+    return LocalNow{Converted.Moment, static_cast<uint8_t>(ts.tv_nsec / 10000000)};
 }
 
 uint8_t ToBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
@@ -45,15 +78,13 @@ uint8_t ToBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 }  // namespace
 
 DosDate GetDosDate() {
-    LocalNow now = ReadLocal();
-    return DosDate{static_cast<uint16_t>(now.Tm.tm_year + 1900), static_cast<uint8_t>(now.Tm.tm_mon + 1),
-                   static_cast<uint8_t>(now.Tm.tm_mday), static_cast<uint8_t>(now.Tm.tm_wday)};
+    FixedMoment m = ReadLocal().Moment;
+    return DosDate{m.Year, m.Month, m.Day, m.Weekday};
 }
 
 DosTime GetDosTime() {
     LocalNow now = ReadLocal();
-    return DosTime{static_cast<uint8_t>(now.Tm.tm_hour), static_cast<uint8_t>(now.Tm.tm_min),
-                   static_cast<uint8_t>(now.Tm.tm_sec), now.Hundredths};
+    return DosTime{now.Moment.Hour, now.Moment.Minute, now.Moment.Second, now.Hundredths};
 }
 
 uint32_t ClockSeed() {
@@ -63,13 +94,11 @@ uint32_t ClockSeed() {
 }
 
 RtcDate ReadRtcDate() {
-    LocalNow now = ReadLocal();
-    int year = now.Tm.tm_year + 1900;
-    return RtcDate{ToBcd(year / 100), ToBcd(year % 100), ToBcd(now.Tm.tm_mon + 1), ToBcd(now.Tm.tm_mday)};
+    FixedMoment m = ReadLocal().Moment;
+    return RtcDate{ToBcd(m.Year / 100), ToBcd(m.Year % 100), ToBcd(m.Month), ToBcd(m.Day)};
 }
 
 RtcTime ReadRtcTime() {
-    LocalNow now = ReadLocal();
-    // A leap second (tm_sec 60) is shown as the clock chip would: 60.
-    return RtcTime{ToBcd(now.Tm.tm_hour), ToBcd(now.Tm.tm_min), ToBcd(now.Tm.tm_sec)};
+    FixedMoment m = ReadLocal().Moment;
+    return RtcTime{ToBcd(m.Hour), ToBcd(m.Minute), ToBcd(m.Second)};
 }

@@ -48,6 +48,15 @@ uint16_t DosError(int err, const char* path) {
     }
 }
 
+// The handles that OpenFile opened for reading alone although writing was
+// asked for: their stamp is read, not set.
+uint8_t StampOnly[0x10000 / 8];
+void MarkStampOnly(int fd, bool on) {
+    uint8_t bit = static_cast<uint8_t>(1u << (fd & 7));
+    StampOnly[fd >> 3] = static_cast<uint8_t>(on ? StampOnly[fd >> 3] | bit : StampOnly[fd >> 3] & ~bit);
+}
+bool IsStampOnly(int fd) { return (StampOnly[fd >> 3] >> (fd & 7) & 1) != 0; }
+
 // A command file is read 16 KiB a piece: a large file takes few reads.
 constexpr uint16_t ReadBufferSize = 16384;
 char ReadBuffers[CommandFileLevels][ReadBufferSize];
@@ -59,11 +68,33 @@ ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[dept
 OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();
     CName path(name);
+    // A file whose stamp is read or set is opened for writing where it can
+    // be; reading the stamp needs only the right to read it, as on Linux,
+    // so a file this user may not write opens for reading, and only setting
+    // its stamp is refused (SetFileStamp). No handle is passed on to a !
+    // child.
+    int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     int fd;
+    bool stampOnly;
     do {
-        fd = open(path.Z, mode == OpenMode::Read ? O_RDONLY : O_RDWR);
+        stampOnly = false;
+        fd = open(path.Z, flags);
+        if (fd < 0 && mode == OpenMode::ReadWrite && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+            fd = open(path.Z, O_RDONLY | O_CLOEXEC);
+            stampOnly = true;
+        }
     } while (fd < 0 && errno == EINTR && (HostCheckBreak(), true));
     if (fd < 0) return OpenResult{0, DosError(errno, path.Z)};
+    // A file never takes the place of a closed standard stream: with
+    // standard input closed, the file would be handle 0, and @ or O
+    // without a name would read it instead of failing with "invalid
+    // handle".
+    if (fd <= STDERR_FILENO) {
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(fd);
+        if (moved < 0) return OpenResult{0, 4};
+        fd = moved;
+    }
     // DOS cannot open a directory as a file.
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -74,6 +105,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         close(fd);
         return OpenResult{0, 4};
     }
+    MarkStampOnly(fd, stampOnly);
     return OpenResult{static_cast<Handle>(fd), 0};
 }
 
@@ -113,6 +145,12 @@ StampResult GetFileStamp(Handle file) {
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
+    // Setting a stamp needs the right to write the file: a file that opened
+    // for reading alone is refused. A file without any write permission bit
+    // is refused to root too, as DOS's read-only attribute binds everyone.
+    struct stat st;
+    if (fstat(file, &st) != 0) return 6;
+    if (IsStampOnly(file) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
     struct tm tm = {};
     tm.tm_year = static_cast<int>(stamp >> 25) + 1980 - 1900;
     tm.tm_mon = static_cast<int>((stamp >> 21) & 15) - 1;

@@ -1,4 +1,7 @@
-// The host's one read and one write loop, both resuming after a signal.
+// The host's one read and one write loop, both resuming after a signal. Every
+// wait checks for a break once it is over, whatever it returned: a break that
+// comes with the end of input (SIGTERM as the terminal closes) must end the
+// run before the next word, not after it.
 #include <cerrno>
 #include <unistd.h>
 
@@ -8,6 +11,9 @@ ssize_t HostRead(int fd, void* buffer, size_t size) {
     for (;;) {
         HostCheckBreak();
         ssize_t n = read(fd, buffer, size);
+        int err = errno;
+        HostCheckBreak();
+        errno = err;
         if (n >= 0 || errno != EINTR) return n;
     }
 }
@@ -17,8 +23,9 @@ bool HostWriteAll(int fd, const void* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, p, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+            if (errno != EINTR) return false;
+            HostCheckBreak();
+            continue;
         }
         p += n;
         size -= static_cast<size_t>(n);

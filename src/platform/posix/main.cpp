@@ -1,6 +1,5 @@
-// The host program: keeps argv for the parameters, makes Ctrl-C end the run
-// with exit code 255 as on DOS, answers --help and --version, and hands over
-// to the core.
+// The host program: keeps argv for the parameters, takes the break signals
+// (break.cpp), answers --help and --version, and hands over to the core.
 #include <csignal>
 
 #include "platform/dos_services.h"
@@ -15,9 +14,26 @@ char** HostArgv = nullptr;
 // the size of a command line keeps the count well inside 16 bits.
 uint16_t ParamCount() { return static_cast<uint16_t>(HostArgc < 1 ? 0 : HostArgc > 65536 ? 65535 : HostArgc - 1); }
 
+// In a UTF-8 locale a person types the commands AAh and 9Ch as the
+// characters they are in code page 437, U+00AC and U+00A3, two bytes each:
+// at the command's place (after a "-" or "/"), such a character is the
+// command's byte. Elsewhere in a word (a file name) the bytes stay.
 void ParamStr(uint16_t i, Text<255>& out) {
     out.Clear();
-    if (i < HostArgc) out.Append(TextView(HostArgv[i]));
+    if (i >= HostArgc) return;
+    TextView word(HostArgv[i]);
+    uint8_t at = word.size > 1 && (word[0] == '-' || word[0] == '/') ? 1 : 0;
+    if (HostUtf8Locale() && word.size >= at + 2 && static_cast<unsigned char>(word[at]) == 0xC2) {
+        unsigned char second = static_cast<unsigned char>(word[at + 1]);
+        char command = second == 0xAC ? '\xAA' : second == 0xA3 ? '\x9C' : '\0';
+        if (command != '\0') {
+            out.Append(word.First(at));
+            out.Append(TextView(&command, 1));
+            out.Append(word.Sub(static_cast<uint8_t>(at + 2)));
+            return;
+        }
+    }
+    out.Append(word);
 }
 
 int main(int argc, char** argv) {

@@ -10,18 +10,30 @@
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
 
-// True once a break has come; the end of the run then has exit code 255.
+// True once a break has come; the run then ends by the break's signal.
 bool HostBreakPending();
+// Ends the process: by the break's own signal when a break came (its
+// default action restored), else with the exit code. Nothing is flushed.
+[[noreturn]] void HostEndRun(uint8_t code);
+// The child that `!` runs, 0 when none: SIGTERM and SIGHUP are passed on to it.
+void HostChildRuns(pid_t pid);
 // Takes the break signals, and ignores SIGXFSZ, so that a write beyond a file
 // size limit fails with an error instead of killing the run; main calls it
 // first.
 void HostInstallBreak();
 
 // The one read and write of the host: each resumes after a signal. HostRead
-// notices a break between tries; it returns the count read, 0 at the end, or
-// -1 with errno set. HostWriteAll is false (errno set) when a write failed.
+// notices a break before and after each try, so that a break that comes with
+// the end of input still ends the run; it returns the count read, 0 at the
+// end, or -1 with errno set. HostWriteAll is false (errno set) when a write
+// failed; a break that interrupts it is noticed too.
 ssize_t HostRead(int fd, void* buffer, size_t size);
 bool HostWriteAll(int fd, const void* data, size_t size);
+
+// Whether the locale (LC_ALL, LC_CTYPE, LANG) is a UTF-8 one: the console
+// then shows code page 437 as UTF-8, and the commands typed as the UTF-8
+// characters of their bytes are taken.
+bool HostUtf8Locale();
 
 // The process's command line, kept by main for ParamCount and ParamStr.
 extern int HostArgc;

@@ -1,11 +1,51 @@
-// The DOS clock and the real-time clock on Windows: both are the local clock.
+// The DOS clock and the real-time clock on Windows: both are the local clock,
+// or the moment TEMPORAX_NOW fixes (see emulated/fixed_clock.h), which does
+// not tick: its hundredths are 0.
 #include "platform/dos_services.h"
+#include "platform/emulated/fixed_clock.h"
 #include "platform/win32/win32.h"
 
 namespace {
 
+// The state of TEMPORAX_NOW, looked at once, at the first reading.
+enum class Fixed : uint8_t { Unknown, No, Yes };
+Fixed FixedState = Fixed::Unknown;
+SYSTEMTIME FixedNow {};
+
+bool ClockIsFixed() {
+    if (FixedState == Fixed::Unknown) {
+        // An environment value holds at most 32,767 characters.
+        static char value[32768];
+        DWORD size = GetEnvironmentVariableA(FixedClockVariable, value, sizeof value);
+        FixedState = Fixed::No;
+        if (size > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
+            if (size >= sizeof value) size = 0;
+            FixedMoment m;
+            if (!ParseFixedMoment(value, size, m)) {
+                char line[128];
+                size_t n = FixedClockMessage(value, size, line, sizeof line - 2);
+                line[n++] = '\r';
+                line[n++] = '\n';
+                ConWrite(TextView(line, static_cast<uint8_t>(n)));
+                Halt(FixedClockExitCode);
+            }
+            FixedNow.wYear = m.Year;
+            FixedNow.wMonth = m.Month;
+            FixedNow.wDay = m.Day;
+            FixedNow.wDayOfWeek = m.Weekday;
+            FixedNow.wHour = m.Hour;
+            FixedNow.wMinute = m.Minute;
+            FixedNow.wSecond = m.Second;
+            FixedNow.wMilliseconds = 0;
+            FixedState = Fixed::Yes;
+        }
+    }
+    return FixedState == Fixed::Yes;
+}
+
 SYSTEMTIME ReadLocal() {
     Win32CheckBreak();
+    if (ClockIsFixed()) return FixedNow;
     SYSTEMTIME t;
     GetLocalTime(&t);
     return t;
