@@ -41,14 +41,14 @@ bool ParseNumber(TextView t, int32_t& out) {
 
 [[noreturn]] void BadNumber(TextView shown) {
     ConQuoted("", shown, " Bad number");
-    Halt(2);
+    Halt(ExitCode::BadNumber);
 }
 
 }  // namespace
 
 void NameTooLong(TextView word) {
     ConQuoted("", word, " Name too long");
-    Halt(NameTooLongExitCode);
+    Halt(ExitCode::NameTooLong);
 }
 
 int32_t NumArg(TextView arg) {

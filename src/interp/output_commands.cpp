@@ -137,7 +137,7 @@ void CmdRun(TextView arg) {
         Text<40> failed("Environment read failed");
         failed.Append(LineEnd());
         StdOutWrite(failed);
-        Halt(11);
+        Halt(ExitCode::EnvReadFailed);
     }
     // What the program wrote so far comes before what the child writes.
     StdOutFlush();
@@ -153,6 +153,6 @@ void CmdRun(TextView arg) {
     // not be started at all is a failure, never a success.
     if (error != 0) {
         ConQuoted("cannot run ", path, DosErrorText(error));
-        Halt(RunFailedExitCode);
+        Halt(ExitCode::RunFailed);
     }
 }

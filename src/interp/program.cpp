@@ -124,7 +124,7 @@ void WriteTraceLine() {
 void ShowBanner() {
     ConLine(BannerFirst);
     ConLine(BannerSecond);
-    Halt(0);
+    Halt(ExitCode::Ok);
 }
 
 void BadOption(char command) {
@@ -132,7 +132,7 @@ void BadOption(char command) {
     text.Append(command);
     text.Append(" = Bad option");
     ConMessage(text);
-    Halt(3);
+    Halt(ExitCode::BadOption);
 }
 
 namespace {
@@ -214,7 +214,7 @@ void RunCommandFile(TextView name) {
 
 void ProgramMain() {
     uint16_t error = OpenCon();
-    if (error != 0) RunError(DosErrorCode(error), "OpenCon");
+    if (error != 0) RunError(ExitCodeOfDosError(error), "OpenCon");
     uint16_t count = ParamCount();
     if (count == 0) ShowBanner();
     LoadNow();
@@ -224,5 +224,5 @@ void ProgramMain() {
         DoCommand(word);
     }
     if (Settings.Trace) ConMessage("ends OK.");
-    Halt(0);
+    Halt(ExitCode::Ok);
 }

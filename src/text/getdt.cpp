@@ -80,7 +80,7 @@ inline void StoreField(Moment& m, uint16_t flags, uint8_t& field, int32_t value)
     case 6: m.Seconds = CheckedAdd(m.Seconds, value, Where); break;
     default:
         ConMessage("too many fields");
-        Halt(4);
+        Halt(ExitCode::TooManyFields);
     }
 }
 

@@ -17,9 +17,8 @@ extern "C" [[noreturn]] void DosStart();
 
 asm(R"(
     .section .startup,"ax",@progbits
-    # The exit codes of the two start-up failures.
-    NoMemoryExitCode = 8
-    NoCpuExitCode = 9
+    # The exit codes NoMemoryExitCode, NoCpuExitCode and BreakExitCode are
+    # set from ExitCode in DosStart below.
     .globl _start
 _start:
     cld
@@ -105,11 +104,17 @@ NoCpuEnd:
     .section .text.DosBreakHandler,"ax",@progbits
     .globl DosBreakHandler
 DosBreakHandler:
-    movw $0x4cff, %ax
+    movw $0x4c00 + BreakExitCode, %ax
     int $0x21
 )");
 
 extern "C" void DosStart() {
+    // The start above ends with these before any C++ runs; the assembler
+    // takes the values from here, which emits no code.
+    asm(".set NoMemoryExitCode, %c0\n\t.set NoCpuExitCode, %c1\n\t.set BreakExitCode, %c2"
+        :
+        : "i"(int{static_cast<uint8_t>(ExitCode::NoMemory)}), "i"(int{static_cast<uint8_t>(ExitCode::NoCpu)}),
+          "i"(int{static_cast<uint8_t>(ExitCode::Break)}));
     TakeBreakVector();
     ProgramMain();
 }

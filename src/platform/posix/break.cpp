@@ -23,7 +23,7 @@ bool BreakEnding = false;
 void OnBreak(int) {
     if (BreakIsChilds) return;
     // A second break before a service noticed the first ends at once.
-    if (BreakPending) _exit(255);
+    if (BreakPending) _exit(static_cast<uint8_t>(ExitCode::Break));
     BreakPending = 1;
 }
 
@@ -56,7 +56,7 @@ void HostCheckBreak() {
     // Nothing further is written; what earlier words wrote reaches standard
     // output, and what the run changed in the emulated memory stays, as both
     // would on DOS.
-    Halt(255);
+    Halt(ExitCode::Break);
 }
 
 // The host has no vectors to hand over: the break passes to the child and is

@@ -117,7 +117,7 @@ void StdOutFlush() {
 
 TextView LineEnd() { return TextView("\n", 1); }
 
-void Halt(uint8_t code) {
+void Halt(ExitCode code) {
     if (!FlushOut() && !OutReported) {
         // The last of standard output could not be written: the line that
         // says so goes to the console, where it can be seen.
@@ -127,10 +127,10 @@ void Halt(uint8_t code) {
     }
     // A break that came after the last service was called still ends the run
     // as a break.
-    if (HostBreakPending()) code = 255;
+    if (HostBreakPending()) code = ExitCode::Break;
     HostBeforeExit();
     CloseCon();
     // exit, not _exit: a preloaded library (faketime in the tests) gets to
     // clean up after itself. Nothing of the program's own is left buffered.
-    exit(code);
+    exit(static_cast<uint8_t>(code));
 }
