@@ -62,6 +62,6 @@ void LoadNow() {
     WorkMoment.Month = date.Month;
     WorkMoment.Day = date.Day;
     // Hundredths are dropped: the seconds are cut, never carried up.
-    WorkMoment.Seconds = (static_cast<int32_t>(time.Hour) * 60 + time.Minute) * 60 + time.Second;
+    WorkMoment.Seconds = TimeOfDay(time.Hour, time.Minute, time.Second);
     WorkMoment.DayAdjust = 0;
 }

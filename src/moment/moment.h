@@ -26,7 +26,19 @@ struct SavedMomentRecord {
 extern Moment WorkMoment;
 extern SavedMomentRecord SavedMoment;
 
-constexpr int32_t SecondsPerDay = 86400;
+// The units of Seconds, each from the one below.
+constexpr int32_t SecondsPerMinute = 60;
+constexpr int32_t MinutesPerHour = 60;
+constexpr int32_t SecondsPerHour = MinutesPerHour * SecondsPerMinute;
+constexpr int32_t HoursPerDay = 24;
+constexpr int32_t SecondsPerDay = HoursPerDay * SecondsPerHour;
+static_assert(SecondsPerHour == 3600 && SecondsPerDay == 86400);
+
+// The seconds of a time of day.
+constexpr int32_t TimeOfDay(int32_t hours, int32_t minutes, int32_t seconds) {
+    return (hours * MinutesPerHour + minutes) * SecondsPerMinute + seconds;
+}
+static_assert(TimeOfDay(23, 59, 59) == SecondsPerDay - 1);
 
 // Day number of the fields as they stand, plus DayAdjust, plus the whole days
 // of Seconds (floor division); Seconds keeps the remainder.

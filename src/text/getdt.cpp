@@ -75,8 +75,8 @@ inline void StoreField(Moment& m, uint16_t flags, uint8_t& field, int32_t value)
         else
             m.Day = CheckedRange<uint8_t>(value, Where);
         break;
-    case 4: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, 3600, Where), Where); break;
-    case 5: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, 60, Where), Where); break;
+    case 4: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, SecondsPerHour, Where), Where); break;
+    case 5: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, SecondsPerMinute, Where), Where); break;
     case 6: m.Seconds = CheckedAdd(m.Seconds, value, Where); break;
     default:
         ConMessage("too many fields");
@@ -98,19 +98,14 @@ void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
     if (FindChar(t.data, t.size, '%') != nullptr) ConMessage("warning: % in GetDT parameter");
 
     const uint16_t flags = s.FormFlags;
-    if (flags & FormUnix) {
-        Truncate(m, 10);
-    } else if (flags & FormDayNumber) {
-        Truncate(m, 9);
-    } else if (flags & FormRandom) {
+    if (flags & FormUnix)
+        Truncate(m, TruncateLevel::UnixEpoch);
+    else if (flags & FormDayNumber)
+        Truncate(m, TruncateLevel::MjdEpoch);
+    else if (flags & FormRandom)
         SetRandomSeed(ReadingSeed);
-    } else {
-        // Truncate's level 6, the commonest reset of all, written out: the
-        // date 0001-01-01 (the time of day is reset below in every case).
-        m.Year = 1;
-        m.Month = 1;
-        m.Day = 1;
-    }
+    else
+        Truncate(m, TruncateLevel::FirstDay);
     m.Seconds = 0;
 
     // Each run of digits is the next field.
