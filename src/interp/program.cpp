@@ -98,11 +98,6 @@ struct LineReader {
 
 // The first space from p on, or end.
 const char* WordEnd(const char* p, const char* end) {
-    // Most words end within a few characters; the platform's search pays
-    // only for a longer one.
-    const char* near = end - p > 6 ? p + 6 : end;
-    while (p < near && *p != ' ') ++p;
-    if (p < near || p == end) return p;
     p = FindChar(p, static_cast<uint8_t>(end - p), ' ');
     return p != nullptr ? p : end;
 }
