@@ -54,8 +54,6 @@ void NameTooLong(TextView word) {
 int32_t NumArg(TextView arg) {
     TextView t = arg.First(MaxNumberText);
     if (t.Empty()) return 0;
-    // A lone decimal digit, the commonest of arguments, needs no parse.
-    if (t.size == 1 && t[0] >= '0' && t[0] <= '9') return t[0] - '0';
     bool negate = false;
     Text<255> value;
     if (t[0] == '#') {
