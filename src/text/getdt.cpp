@@ -31,12 +31,6 @@ inline int DigitValueOf(char c, uint32_t base) {
     return v < base - 10 ? static_cast<int>(v + 10) : -1;
 }
 
-// Below this, a value takes one more digit of any base without leaving 31
-// bits: 59652322 * 36 + 35 < 2^31. Most fields never reach it, and skip the
-// checked product.
-constexpr int32_t UncheckedBelow = (INT32_MAX - 35) / 36;
-static_assert(static_cast<int64_t>(UncheckedBelow) * 36 + 35 <= INT32_MAX);
-
 // The date of a day number read or converted from the text. Beyond the span of
 // the calendar no date can show it, and MJDToYMD would hand back a meaningless
 // one as if it were valid: a Julian Day Number of 99999999 would read as a day
@@ -118,12 +112,8 @@ void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
         while (p < end && (d = DigitValueOf(*p, base)) < 0) ++p;
         if (p == end) break;
         int32_t value = d;
-        while (++p < end && (d = DigitValueOf(*p, base)) >= 0) {
-            if (value < UncheckedBelow)
-                value = value * static_cast<int32_t>(base) + d;
-            else
-                value = CheckedAdd(CheckedMul(value, static_cast<int32_t>(base), Where), d, Where);
-        }
+        while (++p < end && (d = DigitValueOf(*p, base)) >= 0)
+            value = CheckedAdd(CheckedMul(value, static_cast<int32_t>(base), Where), d, Where);
         ++field;
         StoreField(m, flags, field, value);
     }
