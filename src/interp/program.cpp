@@ -155,9 +155,7 @@ void RunWord(TextView word, bool cutShort) {
     if (word.size > 1 && (word[0] == '-' || word[0] == '/')) word = word.Sub(1);
     char command = UpperAscii(word[0]);
     if (!Dispatch(command, word.Sub(1))) return;
-    // Most words leave the moment plainly normal: the test inline costs less
-    // than the call.
-    if (!PlainlyNormal(WorkMoment)) Normalize(WorkMoment);
+    Normalize(WorkMoment);
     if (Settings.Trace) WriteTraceLine();
 }
 

@@ -46,15 +46,6 @@ static_assert(TimeOfDay(23, 59, 59) == SecondsPerDay - 1);
 // of the calendar (no date could show it) and from YMDToMJD (month 15+).
 void Normalize(Moment& m);
 
-// True for a moment that Normalize leaves as it is at first sight: no days to
-// add, the time within its day, a month 1..12 and a day up to the 28th (which
-// every month has), a year well inside the calendar. Most words leave the
-// moment so; a caller may skip the call then.
-inline bool PlainlyNormal(const Moment& m) {
-    return m.DayAdjust == 0 && static_cast<uint32_t>(m.Seconds) < static_cast<uint32_t>(SecondsPerDay) &&
-           m.Day - 1u < 28u && m.Month - 1u < 12u && m.Year > -YearOffset;
-}
-
 // Loads the moment from the DOS clock: date, then time and date again until
 // the weekday agrees, so that time and date come from the same day. The random
 // generator seeds itself at its first draw.
