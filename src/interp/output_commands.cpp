@@ -46,14 +46,11 @@ void WriteAssignment(TextView set, TextView name) {
     StdOutWrite(TextView(line, n));
 }
 
-// The environment commands work at EnvLevel, which must not be negative.
-uint16_t AncestorLevel(const char* where) { return CheckedRange<uint16_t>(Settings.EnvLevel, where); }
-
 void WriteToEnvironment(TextView name, bool alwaysReport) {
     FormatText moment = MomentText();
-    uint16_t level = AncestorLevel("CmdEnvWrite");
+    AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "CmdEnvWrite");
     Text<255> value(moment);
-    EnvStatus status = EnvAccess(level, true, name, value);
+    EnvStatus status = EnvAccess(level, true, name, value, Settings.EnvUpper);
     if (alwaysReport || status != EnvOk) ReportEnvStatus(status, name, moment);
 }
 
@@ -126,9 +123,9 @@ void CmdPause(TextView) {
 }
 
 void CmdRun(TextView arg) {
-    uint16_t level = AncestorLevel("CmdRun");
+    AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "CmdRun");
     Text<255> line;
-    EnvStatus status = EnvAccess(level, false, arg, line);
+    EnvStatus status = EnvAccess(level, false, arg, line, Settings.EnvUpper);
     if (status != EnvOk) {
         Text<255> text("\t");
         AppendEnvStatus(text, status);

@@ -75,7 +75,7 @@ const std::string Header =
 
 void WriteVar(uint16_t level, TextView name, TextView value) {
     Text<255> v(value);
-    if (EnvAccess(level, true, name, v) != EnvOk) _exit(91);
+    if (EnvAccess(AncestorLevel{level}, true, name, v, true) != EnvOk) _exit(91);
 }
 
 bool ReadsAs(TextView name, TextView want) {
