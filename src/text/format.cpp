@@ -42,7 +42,9 @@ struct FormBuilder {
         P += PutDigits(P, static_cast<uint8_t>(End - P), value, count, *B);
     }
     // Most numbers of a date are two or four decimal digits: straight from
-    // the pairs. Other bases, and values with more digits, go the whole way.
+    // the pairs. Other bases, and values with more digits, go the whole way,
+    // which for the six fields of a plain date and time costs a "D1 P" line
+    // some 40% more instructions.
     void Pair(uint32_t v) {  // v < 100
         P[0] = DecimalPairs.Chars[2 * v];
         P[1] = DecimalPairs.Chars[2 * v + 1];
