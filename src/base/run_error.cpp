@@ -4,7 +4,8 @@
 #include "base/text.h"
 #include "platform/dos_services.h"
 
-void RunError(uint8_t code, const char* where) {
+void RunError(ExitCode exitCode, const char* where) {
+    const uint8_t code = static_cast<uint8_t>(exitCode);
     Text<80> line("Runtime error ");
     line.Append(static_cast<char>('0' + code / 100));
     line.Append(static_cast<char>('0' + code / 10 % 10));
@@ -15,7 +16,7 @@ void RunError(uint8_t code, const char* where) {
     line.Append(LineEnd());
     // The stop must not recurse if standard output is the thing that failed.
     StdOutWriteRaw(line);
-    Halt(code);
+    Halt(exitCode);
 }
 
 namespace {
@@ -45,9 +46,7 @@ TextView DosErrorText(uint16_t error) {
     return ": DOS error";
 }
 
-uint8_t DosErrorCode(uint16_t error) { return error >= 1 && error <= 255 ? static_cast<uint8_t>(error) : 31; }
-
 void IoError(uint16_t error, TextView name, const char* where) {
     ConQuoted(name.Empty() ? TextView("standard input") : TextView(), name, DosErrorText(error));
-    RunError(DosErrorCode(error), where);
+    RunError(ExitCodeOfDosError(error), where);
 }

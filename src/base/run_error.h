@@ -9,27 +9,23 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "platform/dos_services.h"
 
-enum : uint8_t {
-    ErrRange = 201,     // a value outside the field or parameter that receives it
-    ErrStack = 202,     // command files nested too deep
-    ErrOverflow = 215,  // an arithmetic result overflows
-    ErrWrite = 101,     // a write to a file or device failed
-    ErrRead = 100,      // a read from a file or device failed
-};
+// The run-time errors by the names their checks use.
+constexpr ExitCode ErrRange = ExitCode::Range;
+constexpr ExitCode ErrStack = ExitCode::Stack;
+constexpr ExitCode ErrOverflow = ExitCode::Overflow;
+constexpr ExitCode ErrWrite = ExitCode::WriteError;
+constexpr ExitCode ErrRead = ExitCode::ReadError;
 
-[[noreturn]] void RunError(uint8_t code, const char* where);
+[[noreturn]] void RunError(ExitCode code, const char* where);
 
 // ": " and the text of a DOS error number for a message (": file not
 // found", ...); ": DOS error" for a number without a text of its own, which
 // the run-time error line then gives.
 TextView DosErrorText(uint16_t error);
 
-// The exit code of a DOS error number: the number itself, or 31 (DOS's
-// "general failure") for one that an exit code cannot hold.
-uint8_t DosErrorCode(uint16_t error);
-
 // An input/output stop on the file `name` (empty: standard input): the line
 // " TEMPORAX: "NAME": reason" on the console, then the run-time error of the
-// error number (see DosErrorCode).
+// error number (see ExitCodeOfDosError).
 [[noreturn]] void IoError(uint16_t error, TextView name, const char* where);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+constexpr int32_t DaysPerWeek = 7;
 constexpr int32_t DaysPerYear = 365;
 constexpr int32_t DaysPer4Years = 4 * DaysPerYear + 1;
 constexpr int32_t DaysPer100Years = 25 * DaysPer4Years - 1;

@@ -8,14 +8,33 @@
 #include "base/checked.h"
 #include "calendar/day_numbers.h"
 
+namespace {
+
+// The constants of the week-number rule of Tondering's Calendar FAQ. The
+// count is shifted so that day 0 is 1 January -4799: -4800 is a multiple of
+// 400, so that day opens a 400-year cycle, with its century and its leap
+// years last; it lies twelve cycles before 1 January of year 1.
+constexpr int32_t MjdOf00010101 = FirstDayNumber + DaysOfCountingYears(YearOffset) + DaysToMonth[13];
+static_assert(MjdOf00010101 == -678575);
+constexpr int32_t JulianDaysFromCycleStart = 12 * DaysPer400Years - (JulianDayOffset + MjdOf00010101);
+// Julian Day 0 is a Monday, and Thursday decides a week's year.
+constexpr int32_t MondayToThursday = 3;
+constexpr int32_t ThursdayShift = JulianDaysFromCycleStart + MondayToThursday;
+static_assert(ThursdayShift == 31741);
+// The last day of a four-year group, day 1460, is the 366th of its leap year.
+constexpr int32_t LastDayOf4Years = DaysPer4Years - 1;
+static_assert(LastDayOf4Years == 1460);
+
+}  // namespace
+
 void ISOWeekOf(int16_t year, uint8_t month, uint8_t day, int16_t& isoYear, int8_t& week, uint8_t& weekday) {
     int32_t n = CheckedAdd(YMDToMJD(year, month, day), JulianDayOffset, "ISOWeekOf");
-    // 31741 brings the Thursday of N's week to a 400-year cycle aligned on 1 January.
-    int32_t d4 = (((n + 31741 - (n % 7)) % DaysPer400Years) % DaysPer100Years) % DaysPer4Years;
-    int32_t leap = d4 / 1460;
+    // The Thursday of N's week, counted within its four-year group.
+    int32_t d4 = (((n + ThursdayShift - (n % DaysPerWeek)) % DaysPer400Years) % DaysPer100Years) % DaysPer4Years;
+    int32_t leap = d4 / LastDayOf4Years;
     int32_t d1 = ((d4 - leap) % DaysPerYear) + leap;
-    week = CheckedRange<int8_t>(d1 / 7 + 1, "ISOWeekOf");
-    weekday = CheckedRange<uint8_t>(n % 7 + 1, "ISOWeekOf");
+    week = CheckedRange<int8_t>(d1 / DaysPerWeek + 1, "ISOWeekOf");
+    weekday = CheckedRange<uint8_t>(n % DaysPerWeek + 1, "ISOWeekOf");
     isoYear = year;
     if (month == 1 && week >= 52)
         isoYear = CheckedAddInt16(year, -1, "ISOWeekOf");
@@ -37,7 +56,7 @@ int32_t ISOWeekToMJD(int16_t isoYear, uint8_t week, uint8_t weekday) {
 namespace {
 
 int16_t TaxYearOf(int16_t year, uint8_t month, uint8_t day, const char* where) {
-    bool beforeApril6 = static_cast<int32_t>(month) * 32 + day < TaxYearStartKey;
+    bool beforeApril6 = MonthDayKey(month, day) < TaxYearStartKey;
     return beforeApril6 ? CheckedAddInt16(year, -1, where) : year;
 }
 

@@ -33,5 +33,13 @@ int32_t TaxMonthToMJD(int16_t taxYear, uint8_t taxMonth, uint8_t day);
 // Easter Sunday of a Gregorian year: month 3 or 4 and the day.
 void EasterDate(uint16_t year, uint8_t& month, uint8_t& day);
 
-// 134 = 4 * 32 + 6: a month * 32 + day key below it lies before 6 April.
-constexpr int32_t TaxYearStartKey = 134;
+// A date within its year as one number, 32 day slots a month, so that keys
+// grow with the date.
+constexpr int32_t DaySlotsPerMonth = 32;
+constexpr int32_t MonthDayKey(int32_t month, int32_t day) { return month * DaySlotsPerMonth + day; }
+
+// The tax year opens on 6 April: a key below TaxYearStartKey lies before it.
+constexpr uint8_t TaxYearStartMonth = 4;
+constexpr uint8_t TaxYearStartDay = 6;
+constexpr int32_t TaxYearStartKey = MonthDayKey(TaxYearStartMonth, TaxYearStartDay);
+static_assert(TaxYearStartKey == 4 * 32 + 6 && TaxYearStartKey == 134);

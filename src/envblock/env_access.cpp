@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t MaxEnvLevel = 32767;
-
 struct ScanResult {
     bool Found = false;       // an entry begins with the search text
     uint16_t Start = 0;       // of the last such entry
@@ -66,16 +64,15 @@ void CopyOut(uint16_t segment, uint16_t from, uint16_t to, Text<255>& value) {
 
 }  // namespace
 
-EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value) {
-    if (level > MaxEnvLevel) RunError(ErrRange, "EnvAccess");
-    EnvBlock block = FindEnvBlock(static_cast<int16_t>(level));
+EnvStatus EnvAccess(AncestorLevel level, bool write, TextView name, Text<255>& value, bool envUpper) {
+    EnvBlock block = FindEnvBlock(level);
     if (block.Segment == 0) return EnvNoSegment;
     if (block.Size == 0) {
         if (!write) value.Assign("$0");
         return EnvNotOwned;
     }
     Text<255> search;
-    for (uint8_t k = 0; k < name.size; ++k) search.Append(Settings.EnvUpper ? UpperAscii(name[k]) : name[k]);
+    for (uint8_t k = 0; k < name.size; ++k) search.Append(envUpper ? UpperAscii(name[k]) : name[k]);
     search.Append('=');
 
     ScanResult scan;
@@ -116,8 +113,8 @@ EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value)
 
 void GetEnvVar(TextView name, Text<255>& value) {
     value.Clear();
-    if (Settings.EnvLevel < 0) RunError(ErrRange, "GetEnvVar");
-    EnvStatus status = EnvAccess(static_cast<uint16_t>(Settings.EnvLevel), false, name, value);
+    AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "GetEnvVar");
+    EnvStatus status = EnvAccess(level, false, name, value, Settings.EnvUpper);
     if (status != EnvOk) ReportEnvStatus(status, name, value);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "envblock/find_env_block.h"
 
 enum EnvStatus : uint8_t {
     EnvOk = 0,         // done; also a read of a variable that is not there
@@ -18,16 +19,18 @@ enum EnvStatus : uint8_t {
 
 // Reads (write = false) the variable into value, or writes value as the
 // variable: an empty value removes it, a variable that exists is removed and
-// appended anew at the end. With EnvUpper on, the name is upper-cased (a to z)
-// first; names in the block are compared as they are stored.
+// appended anew at the end. With envUpper (the setting EnvUpper), the name is
+// upper-cased (a to z) first; names in the block are compared as they are
+// stored.
 // Outcomes: EnvOk; EnvNoSegment, EnvNoEnd and EnvFull leave value untouched;
 // EnvNotOwned sets it to "$0" on a read. A failure changes nothing.
-// Stops: 201 for a level above 32767, and the stops of FindEnvBlock.
-EnvStatus EnvAccess(uint16_t level, bool write, TextView name, Text<255>& value);
+// Stops: those of FindEnvBlock.
+EnvStatus EnvAccess(AncestorLevel level, bool write, TextView name, Text<255>& value, bool envUpper);
 
-// Reads the variable at EnvLevel. A failing read writes its status line on the
-// console and gives the value EnvAccess left ("$0" for a block owned by
-// another process, else empty); the run goes on.
+// Reads the variable at EnvLevel, with the settings' EnvUpper: the reading
+// form of the commands. A failing read writes its status line on the console
+// and gives the value EnvAccess left ("$0" for a block owned by another
+// process, else empty); the run goes on.
 // Stops: 201 for a negative EnvLevel.
 void GetEnvVar(TextView name, Text<255>& value);
 

@@ -20,10 +20,13 @@ constexpr uint16_t MaxBlockParagraphs = 0x0FFF;
 
 }  // namespace
 
-EnvBlock FindEnvBlock(int16_t level) {
+AncestorLevel AncestorLevelOf(int16_t envLevel, const char* where) {
+    return AncestorLevel{CheckedRange<uint16_t>(envLevel, where)};
+}
+
+EnvBlock FindEnvBlock(AncestorLevel level) {
     EnvBlock block{0, 0};
-    if (level < 0) RunError(ErrRange, "FindEnvBlock");
-    uint16_t psp = NthParent(static_cast<uint16_t>(level));
+    uint16_t psp = NthParent(level.Links);
     if (psp == 0) return block;
     uint16_t env = EnvSegOf(psp);
     DosVersion dos = GetDosVersion();

@@ -41,21 +41,19 @@ bool ParseNumber(TextView t, int32_t& out) {
 
 [[noreturn]] void BadNumber(TextView shown) {
     ConQuoted("", shown, " Bad number");
-    Halt(2);
+    Halt(ExitCode::BadNumber);
 }
 
 }  // namespace
 
 void NameTooLong(TextView word) {
     ConQuoted("", word, " Name too long");
-    Halt(NameTooLongExitCode);
+    Halt(ExitCode::NameTooLong);
 }
 
 int32_t NumArg(TextView arg) {
     TextView t = arg.First(MaxNumberText);
     if (t.Empty()) return 0;
-    // A lone decimal digit, the commonest of arguments, needs no parse.
-    if (t.size == 1 && t[0] >= '0' && t[0] <= '9') return t[0] - '0';
     bool negate = false;
     Text<255> value;
     if (t[0] == '#') {

@@ -18,10 +18,6 @@ void SepArg(TextView arg, Text<1>& sep);
 
 constexpr uint8_t MaxNumberText = 32;
 
-// The exit code of a word whose file or variable name would be cut short (to
-// the 80 characters of a word, or the 32 of a numeric argument).
-constexpr uint8_t NameTooLongExitCode = 7;
-
 // " TEMPORAX: "WORD" Name too long" on the console, then exit code 7: a name
 // cut short would select another file or variable, so it is never used.
 [[noreturn]] void NameTooLong(TextView word);

@@ -16,12 +16,6 @@
 
 namespace {
 
-// Lengths of January..December in a common year, the clamp of "N".
-constexpr uint8_t MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-constexpr int32_t DaysPerWeek = 7;
-constexpr int32_t SecondsPerHour = 3600;
-constexpr int32_t SecondsPerMinute = 60;
 
 // Back n months. The year steps once per 12 months, so a year leaving 16 bits
 // stops (215) within 65536 steps. With clamp, a day past the new month's end
@@ -39,7 +33,7 @@ void GoBackMonths(TextView arg, bool clamp, const char* where) {
         m.Year = CheckedAddInt16(m.Year, 1, where);
     }
     if (clamp) {
-        uint8_t last = MonthDays[t - 1];  // t in [1, 12]
+        uint8_t last = MonthLen[t];  // t in [1, 12]
         if (t == 2 && IsLeapYearChecked(m.Year, where)) ++last;
         if (m.Day > last) m.Day = last;
     }
@@ -89,7 +83,9 @@ void CmdYearsClamped(TextView arg) { GoBackYears(arg, true, "CmdYearsClamped"); 
 
 void CmdYears(TextView arg) { GoBackYears(arg, false, "CmdYears"); }
 
-void CmdTruncate(TextView arg) { Truncate(WorkMoment, CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")); }
+void CmdTruncate(TextView arg) {
+    Truncate(WorkMoment, static_cast<TruncateLevel>(CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")));
+}
 
 void CmdSave(TextView) {
     SavedMoment.SavedYear = WorkMoment.Year;

@@ -46,14 +46,11 @@ void WriteAssignment(TextView set, TextView name) {
     StdOutWrite(TextView(line, n));
 }
 
-// The environment commands work at EnvLevel, which must not be negative.
-uint16_t AncestorLevel(const char* where) { return CheckedRange<uint16_t>(Settings.EnvLevel, where); }
-
 void WriteToEnvironment(TextView name, bool alwaysReport) {
     FormatText moment = MomentText();
-    uint16_t level = AncestorLevel("CmdEnvWrite");
+    AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "CmdEnvWrite");
     Text<255> value(moment);
-    EnvStatus status = EnvAccess(level, true, name, value);
+    EnvStatus status = EnvAccess(level, true, name, value, Settings.EnvUpper);
     if (alwaysReport || status != EnvOk) ReportEnvStatus(status, name, moment);
 }
 
@@ -126,9 +123,9 @@ void CmdPause(TextView) {
 }
 
 void CmdRun(TextView arg) {
-    uint16_t level = AncestorLevel("CmdRun");
+    AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "CmdRun");
     Text<255> line;
-    EnvStatus status = EnvAccess(level, false, arg, line);
+    EnvStatus status = EnvAccess(level, false, arg, line, Settings.EnvUpper);
     if (status != EnvOk) {
         Text<255> text("\t");
         AppendEnvStatus(text, status);
@@ -137,7 +134,7 @@ void CmdRun(TextView arg) {
         Text<40> failed("Environment read failed");
         failed.Append(LineEnd());
         StdOutWrite(failed);
-        Halt(11);
+        Halt(ExitCode::EnvReadFailed);
     }
     // What the program wrote so far comes before what the child writes.
     StdOutFlush();
@@ -153,6 +150,6 @@ void CmdRun(TextView arg) {
     // not be started at all is a failure, never a success.
     if (error != 0) {
         ConQuoted("cannot run ", path, DosErrorText(error));
-        Halt(RunFailedExitCode);
+        Halt(ExitCode::RunFailed);
     }
 }

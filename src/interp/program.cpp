@@ -98,11 +98,6 @@ struct LineReader {
 
 // The first space from p on, or end.
 const char* WordEnd(const char* p, const char* end) {
-    // Most words end within a few characters; the platform's search pays
-    // only for a longer one.
-    const char* near = end - p > 6 ? p + 6 : end;
-    while (p < near && *p != ' ') ++p;
-    if (p < near || p == end) return p;
     p = FindChar(p, static_cast<uint8_t>(end - p), ' ');
     return p != nullptr ? p : end;
 }
@@ -124,7 +119,7 @@ void WriteTraceLine() {
 void ShowBanner() {
     ConLine(BannerFirst);
     ConLine(BannerSecond);
-    Halt(0);
+    Halt(ExitCode::Ok);
 }
 
 void BadOption(char command) {
@@ -132,7 +127,7 @@ void BadOption(char command) {
     text.Append(command);
     text.Append(" = Bad option");
     ConMessage(text);
-    Halt(3);
+    Halt(ExitCode::BadOption);
 }
 
 namespace {
@@ -160,9 +155,7 @@ void RunWord(TextView word, bool cutShort) {
     if (word.size > 1 && (word[0] == '-' || word[0] == '/')) word = word.Sub(1);
     char command = UpperAscii(word[0]);
     if (!Dispatch(command, word.Sub(1))) return;
-    // Most words leave the moment plainly normal: the test inline costs less
-    // than the call.
-    if (!PlainlyNormal(WorkMoment)) Normalize(WorkMoment);
+    Normalize(WorkMoment);
     if (Settings.Trace) WriteTraceLine();
 }
 
@@ -214,7 +207,7 @@ void RunCommandFile(TextView name) {
 
 void ProgramMain() {
     uint16_t error = OpenCon();
-    if (error != 0) RunError(DosErrorCode(error), "OpenCon");
+    if (error != 0) RunError(ExitCodeOfDosError(error), "OpenCon");
     uint16_t count = ParamCount();
     if (count == 0) ShowBanner();
     LoadNow();
@@ -224,5 +217,5 @@ void ProgramMain() {
         DoCommand(word);
     }
     if (Settings.Trace) ConMessage("ends OK.");
-    Halt(0);
+    Halt(ExitCode::Ok);
 }

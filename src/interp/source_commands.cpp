@@ -11,7 +11,9 @@
 #include "moment/summer_rule.h"
 #include "text/getdt.h"
 
-void CmdZone(TextView arg) { SummerRule(CheckedMul(NumArg(arg), 3600, "CmdZone")); }
+void CmdZone(TextView arg) {
+    SummerOn = SummerRule(WorkMoment, Settings, CheckedMul(NumArg(arg), SecondsPerHour, "CmdZone"));
+}
 
 void CmdRtc(TextView) { ReadRTC(); }
 

@@ -33,7 +33,7 @@ void FileStamp(TextView arg) {
         OpenResult opened = OpenFile(name, OpenMode::ReadWrite);
         if (opened.Error != 0) {
             ConQuoted("cannot get ", name, "");
-            Halt(5);
+            Halt(ExitCode::NoStampFile);
         }
         file = opened.File;
     }

@@ -13,7 +13,9 @@ namespace {
 // one with d for every d the fields can hold, so when the time of day needs
 // no carry and Day + DayAdjust lands inside the month, that sum is the day
 // the round trip through the day number would give back. False when the
-// moment needs the whole folding.
+// moment needs the whole folding. Kept beside the general rule because the
+// round trip costs a command file of "D1 P" lines over a quarter more
+// instructions a line.
 bool FoldWithinMonth(Moment& m) {
     if (m.Seconds < 0 || m.Seconds >= SecondsPerDay) return false;
     if (m.Month < 1 || m.Month > 12 || m.Year <= -YearOffset) return false;
@@ -62,6 +64,6 @@ void LoadNow() {
     WorkMoment.Month = date.Month;
     WorkMoment.Day = date.Day;
     // Hundredths are dropped: the seconds are cut, never carried up.
-    WorkMoment.Seconds = (static_cast<int32_t>(time.Hour) * 60 + time.Minute) * 60 + time.Second;
+    WorkMoment.Seconds = TimeOfDay(time.Hour, time.Minute, time.Second);
     WorkMoment.DayAdjust = 0;
 }

@@ -26,22 +26,25 @@ struct SavedMomentRecord {
 extern Moment WorkMoment;
 extern SavedMomentRecord SavedMoment;
 
-constexpr int32_t SecondsPerDay = 86400;
+// The units of Seconds, each from the one below.
+constexpr int32_t SecondsPerMinute = 60;
+constexpr int32_t MinutesPerHour = 60;
+constexpr int32_t SecondsPerHour = MinutesPerHour * SecondsPerMinute;
+constexpr int32_t HoursPerDay = 24;
+constexpr int32_t SecondsPerDay = HoursPerDay * SecondsPerHour;
+static_assert(SecondsPerHour == 3600 && SecondsPerDay == 86400);
+
+// The seconds of a time of day.
+constexpr int32_t TimeOfDay(int32_t hours, int32_t minutes, int32_t seconds) {
+    return (hours * MinutesPerHour + minutes) * SecondsPerMinute + seconds;
+}
+static_assert(TimeOfDay(23, 59, 59) == SecondsPerDay - 1);
 
 // Day number of the fields as they stand, plus DayAdjust, plus the whole days
 // of Seconds (floor division); Seconds keeps the remainder.
 // Stops: 215 when the day number leaves 32 bits; 201 when it leaves the span
 // of the calendar (no date could show it) and from YMDToMJD (month 15+).
 void Normalize(Moment& m);
-
-// True for a moment that Normalize leaves as it is at first sight: no days to
-// add, the time within its day, a month 1..12 and a day up to the 28th (which
-// every month has), a year well inside the calendar. Most words leave the
-// moment so; a caller may skip the call then.
-inline bool PlainlyNormal(const Moment& m) {
-    return m.DayAdjust == 0 && static_cast<uint32_t>(m.Seconds) < static_cast<uint32_t>(SecondsPerDay) &&
-           m.Day - 1u < 28u && m.Month - 1u < 12u && m.Year > -YearOffset;
-}
 
 // Loads the moment from the DOS clock: date, then time and date again until
 // the weekday agrees, so that time and date come from the same day. The random

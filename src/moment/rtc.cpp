@@ -10,8 +10,7 @@ void ReadRTC() {
         // Compared as stored, before conversion.
         day = date.Day;
         RtcTime time = ReadRtcTime();
-        WorkMoment.Seconds =
-            (static_cast<int32_t>(BcdToBin(time.Hours)) * 60 + BcdToBin(time.Minutes)) * 60 + BcdToBin(time.Seconds);
+        WorkMoment.Seconds = TimeOfDay(BcdToBin(time.Hours), BcdToBin(time.Minutes), BcdToBin(time.Seconds));
         date = ReadRtcDate();
         // The clock's own century byte: no window rule on two-digit years.
         WorkMoment.Year = static_cast<int16_t>(BcdToBin(date.Century) * 100 + BcdToBin(date.Year));

@@ -8,27 +8,26 @@
 
 uint8_t SummerOn = 0;
 
-uint16_t SummerKey(const Moment& m) {
-    return static_cast<uint16_t>((m.Month * 32 + m.Day) * 24 + m.Seconds / 3600);
-}
+uint16_t SummerKey(const Moment& m) { return HourKey(m.Month, m.Day, m.Seconds / SecondsPerHour); }
 
-void SummerRule(int32_t offset) {
-    Moment& m = WorkMoment;
+uint8_t SummerRule(Moment& m, const SettingsRecord& s, int32_t offset) {
     // The offset is checked, so that a huge one stops instead of wrapping round
     // to a wrong moment.
-    if (!Settings.SummerVariant) {
+    if (!s.SummerVariant) {
         m.Seconds = CheckedSub(m.Seconds, offset, "SummerRule");
         Normalize(m);
     }
-    uint16_t key = SummerKey(m);
-    int32_t lastMarch = SundayOnOrBefore(m.Year, 3, 31);
-    int32_t lastOctober = SundayOnOrBefore(m.Year, 10, 31);
-    int32_t start = (3 * 32 + lastMarch) * 24 + 1;
-    int32_t end = (10 * 32 + lastOctober) * 24 + 2;
-    // The first Sunday of April is a week after the last Sunday of March.
-    if (Settings.SummerVariant) start = (4 * 32 + lastMarch - 24) * 24 + 2;
-    SummerOn = (start <= key && key < end) ? 1 : 0;
-    if (Settings.Trace) ConMessage(SummerOn ? TextView("Summer=TRUE") : TextView("Summer=FALSE"));
-    if (Settings.SummerVariant) m.Seconds = CheckedSub(m.Seconds, offset, "SummerRule");
-    if (SummerOn) m.Seconds = CheckedSub(m.Seconds, 3600, "SummerRule");
+    const uint16_t key = SummerKey(m);
+    const uint8_t lastMarch = SundayOnOrBefore(m.Year, 3, 31);
+    const uint8_t lastOctober = SundayOnOrBefore(m.Year, 10, 31);
+    // 01:00 on the last Sunday of March, or with the variant 02:00 on the
+    // first Sunday of April, a week later; to 02:00 on the last Sunday of
+    // October.
+    const int32_t start = s.SummerVariant ? HourKey(4, lastMarch + DaysPerWeek - 31, 2) : HourKey(3, lastMarch, 1);
+    const int32_t end = HourKey(10, lastOctober, 2);
+    const uint8_t summerOn = (start <= key && key < end) ? 1 : 0;
+    if (s.Trace) ConMessage(summerOn ? TextView("Summer=TRUE") : TextView("Summer=FALSE"));
+    if (s.SummerVariant) m.Seconds = CheckedSub(m.Seconds, offset, "SummerRule");
+    if (summerOn) m.Seconds = CheckedSub(m.Seconds, SecondsPerHour, "SummerRule");
+    return summerOn;
 }

@@ -12,17 +12,28 @@
 
 #include <cstdint>
 
-struct Moment;
+#include "base/settings.h"
+#include "calendar/week_dates.h"
+#include "moment/moment.h"
 
 // Whether summer time is on: the result of the last summer-time test of the
 // run, 0 or 1, and 0 until one is made. The textual output form picks its
 // zone name by it. One instance for the run.
 extern uint8_t SummerOn;
 
-// The hour key of a normalised moment; it fits 16 bits.
+// The hour key of an hour of a date; hour 23 of 31 December, the largest of
+// a normalised moment, fits 16 bits.
+constexpr uint16_t HourKey(int32_t month, int32_t day, int32_t hour) {
+    return static_cast<uint16_t>(MonthDayKey(month, day) * HoursPerDay + hour);
+}
+static_assert(HourKey(3, 26, 1) == (3 * 32 + 26) * 24 + 1 && HourKey(12, 31, 23) == 9983);
+
+// The hour key of a normalised moment.
 uint16_t SummerKey(const Moment& m);
 
-// Moves the working moment back by the offset (seconds) and by one hour more in
-// summer time, and leaves the result of the test in SummerOn.
+// Moves the moment back by the offset (seconds) and by one hour more in summer
+// time, by the rule the settings' SummerVariant picks; with Trace, the result
+// goes to the console. Returns the result of the test, 1 in summer time, for
+// SummerOn.
 // Stops: 215 when the seconds overflow; those of Normalize.
-void SummerRule(int32_t offset);
+uint8_t SummerRule(Moment& m, const SettingsRecord& s, int32_t offset);

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 // Day shifts off a weekend: rows Saturday and Sunday (ISO weekdays 6 and 7),
-// columns levels 15, 16 and 17. Stored row by row as FF FF 02 FE 01 01.
+// columns levels 15, 16 and 17 (WeekendBack, WeekendNearest, WeekendOn). Stored row by row as FF FF 02 FE 01 01.
 constexpr int8_t WeekendShift[2][3] = {
     {-1, -1, +2},  // Saturday: Friday, Friday, Monday
     {-2, +1, +1},  // Sunday:   Friday, Monday, Monday
@@ -19,8 +19,32 @@ constexpr int8_t WeekendShift[2][3] = {
 
 struct Moment;
 
-// Cuts the moment by the level. Levels 7, 8, 11, 12 and 15..17 assign
-// DayAdjust (0 between words, so the effect is that of adding).
-// Stops: 215 at level 14 on a month of 0; the limits of ISOWeekOf (7, 8,
-// 15..17), TaxWeekOf (11) and TaxMonthOf (12).
-void Truncate(Moment& m, uint8_t level);
+// The levels of Truncate, the number the command "Z" takes. A number of 18 to
+// 255 names none of them and cuts as FirstDay.
+enum class TruncateLevel : uint8_t {
+    None = 0,            // nothing
+    Minute = 1,          // start of the minute
+    Hour = 2,            // start of the hour
+    Day = 3,             // start of the day
+    Month = 4,           // first day of the month
+    Year = 5,            // 1 January
+    FirstDay = 6,        // 0001-01-01, the base of a date-time text
+    IsoWeek = 7,         // Monday of the ISO week
+    IsoYear = 8,         // Monday of ISO week 1
+    MjdEpoch = 9,        // 1858-11-17, day number 0
+    UnixEpoch = 10,      // 1970-01-01
+    TaxWeek = 11,        // first day of the tax week
+    TaxMonth = 12,       // the 6th that opens the tax month
+    TaxYear = 13,        // the 6 April on or before the date
+    Quarter = 14,        // first day of the calendar quarter
+    WeekendBack = 15,    // Saturday and Sunday to the Friday before
+    WeekendNearest = 16, // Saturday to Friday, Sunday to Monday
+    WeekendOn = 17,      // Saturday and Sunday to the Monday after
+};
+
+// Cuts the moment by the level. IsoWeek, IsoYear, TaxWeek, TaxMonth and the
+// weekend levels assign DayAdjust (0 between words, so the effect is that of
+// adding).
+// Stops: 215 at Quarter on a month of 0; the limits of ISOWeekOf (IsoWeek,
+// IsoYear, the weekend levels), TaxWeekOf (TaxWeek) and TaxMonthOf (TaxMonth).
+void Truncate(Moment& m, TruncateLevel level);

@@ -193,6 +193,41 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 
 // --- The end ---------------------------------------------------------------
 
-// Flushes standard output (a failure there becomes exit code 101), closes the
-// console and ends the program with the exit code.
-[[noreturn]] void Halt(uint8_t code);
+// Every exit code the program ends with, by its cause. A failed input/output
+// operation ends with the system's error number instead (ExitCodeOfDosError),
+// so 2, 3 and 5 also stand for "file not found", "path not found" and "access
+// denied"; the message on the console tells the two apart.
+enum class ExitCode : uint8_t {
+    Ok = 0,              // the last word done, or the banner shown
+    NegativeNumber = 1,  // a negative number reached the digit strings
+    BadNumber = 2,       // a numeric argument that is no number
+    BadOption = 3,       // a command character that no command uses
+    TooManyFields = 4,   // a date-time text of more than six fields
+    NoStampFile = 5,     // the file named for a time stamp cannot be opened
+    NameTooLong = 7,     // a file or variable name cut short
+    NoMemory = 8,        // the DOS start: too little free memory
+    NoCpu = 9,           // the DOS start: an 8086, 8088 or 286
+    RunFailed = 10,      // the program named to run could not be started
+    EnvReadFailed = 11,  // the variable to run cannot be read
+    SessionFile = 12,    // the hosted session file is damaged or cannot be saved
+    BadFixedClock = 14,  // the hosted builds' TEMPORAX_NOW is set, but not to a moment
+    GeneralFailure = 31, // a DOS error number that an exit code cannot hold
+    ReadError = 100,     // run-time error: a read from a file or device failed
+    WriteError = 101,    // run-time error: a write to a file or device failed
+    Range = 201,         // run-time error: a value outside its field or parameter
+    Stack = 202,         // run-time error: command files nested too deep
+    Overflow = 215,      // run-time error: an arithmetic result overflows
+    Break = 255,         // Ctrl-C or Ctrl-Break
+};
+
+// The exit code of a DOS error number: the number itself, or GeneralFailure
+// (DOS's own error 31) for one that an exit code cannot hold.
+constexpr ExitCode ExitCodeOfDosError(uint16_t error) {
+    return error >= 1 && error <= 255 ? static_cast<ExitCode>(error) : ExitCode::GeneralFailure;
+}
+static_assert(static_cast<uint8_t>(ExitCodeOfDosError(2)) == 2 && ExitCodeOfDosError(256) == ExitCode::GeneralFailure &&
+              ExitCodeOfDosError(0) == ExitCode::GeneralFailure);
+
+// Flushes standard output (a failure there becomes ExitCode::WriteError),
+// closes the console and ends the program with the exit code.
+[[noreturn]] void Halt(ExitCode code);

@@ -11,7 +11,7 @@ namespace {
     AppendDecimal(line, value);
     line.Append(" Out<0 ! **");
     ConMessage(line);
-    Halt(1);
+    Halt(ExitCode::NegativeNumber);
 }
 
 }  // namespace

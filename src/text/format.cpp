@@ -42,7 +42,9 @@ struct FormBuilder {
         P += PutDigits(P, static_cast<uint8_t>(End - P), value, count, *B);
     }
     // Most numbers of a date are two or four decimal digits: straight from
-    // the pairs. Other bases, and values with more digits, go the whole way.
+    // the pairs. Other bases, and values with more digits, go the whole way,
+    // which for the six fields of a plain date and time costs a "D1 P" line
+    // some 40% more instructions.
     void Pair(uint32_t v) {  // v < 100
         P[0] = DecimalPairs.Chars[2 * v];
         P[1] = DecimalPairs.Chars[2 * v + 1];
@@ -196,40 +198,9 @@ FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, u
     return t;
 }
 
-// The commonest text of all: the calendar date and time, in decimal, kept
-// whole, of a moment whose every field has its two or four digits. Each pair
-// is written with no test of base or size, and the text, 19 characters at
-// most, needs no cut. Zero when the moment or the settings ask for more.
-uint8_t PlainDateTime(char* out, const Moment& w, const SettingsRecord& s) {
-    // Bits 13 and 14 have no meaning; any other asks for another form.
-    constexpr uint16_t OtherForms = 0x9fff;
-    const uint32_t seconds = static_cast<uint32_t>(w.Seconds);
-    const uint32_t year = static_cast<uint32_t>(w.Year);
-    if ((s.FormFlags & OtherForms) != 0 || s.RandomRange != 0 || s.Base == 16 || s.Base == 36 ||
-        s.CopyFrom > 1 || s.CopyLen < FormatLength || year >= 10000 || w.Month >= 100 || w.Day >= 100 ||
-        seconds >= static_cast<uint32_t>(SecondsPerDay))
-        return 0;
-    FormBuilder t{out, out + BuildRoom, &Decimal};
-    t.Pair(year / 100);
-    t.Pair(year % 100);
-    t.Put(s.SepDate);
-    t.Pair(w.Month);
-    t.Put(s.SepDate);
-    t.Pair(w.Day);
-    t.Put(s.SepDateTime);
-    const uint32_t minutes = seconds / 60;
-    t.Pair(minutes / 60);
-    t.Put(s.SepTime);
-    t.Pair(minutes % 60);
-    t.Put(s.SepTime);
-    t.Pair(seconds % 60);
-    return static_cast<uint8_t>(t.P - out);
-}
-
 }  // namespace
 
 uint8_t FormatMomentAt(char* out, const Moment& w, const SettingsRecord& s, uint8_t summerOn) {
-    if (uint8_t plain = PlainDateTime(out, w, s)) return plain;
     const uint16_t flags = s.FormFlags;
     // The signed form's sign goes in front of the text, and the cut never
     // takes it: its digits are built one place on.

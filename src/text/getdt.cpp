@@ -31,12 +31,6 @@ inline int DigitValueOf(char c, uint32_t base) {
     return v < base - 10 ? static_cast<int>(v + 10) : -1;
 }
 
-// Below this, a value takes one more digit of any base without leaving 31
-// bits: 59652322 * 36 + 35 < 2^31. Most fields never reach it, and skip the
-// checked product.
-constexpr int32_t UncheckedBelow = (INT32_MAX - 35) / 36;
-static_assert(static_cast<int64_t>(UncheckedBelow) * 36 + 35 <= INT32_MAX);
-
 // The date of a day number read or converted from the text. Beyond the span of
 // the calendar no date can show it, and MJDToYMD would hand back a meaningless
 // one as if it were valid: a Julian Day Number of 99999999 would read as a day
@@ -75,12 +69,12 @@ inline void StoreField(Moment& m, uint16_t flags, uint8_t& field, int32_t value)
         else
             m.Day = CheckedRange<uint8_t>(value, Where);
         break;
-    case 4: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, 3600, Where), Where); break;
-    case 5: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, 60, Where), Where); break;
+    case 4: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, SecondsPerHour, Where), Where); break;
+    case 5: m.Seconds = CheckedAdd(m.Seconds, CheckedMul(value, SecondsPerMinute, Where), Where); break;
     case 6: m.Seconds = CheckedAdd(m.Seconds, value, Where); break;
     default:
         ConMessage("too many fields");
-        Halt(4);
+        Halt(ExitCode::TooManyFields);
     }
 }
 
@@ -98,19 +92,14 @@ void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
     if (FindChar(t.data, t.size, '%') != nullptr) ConMessage("warning: % in GetDT parameter");
 
     const uint16_t flags = s.FormFlags;
-    if (flags & FormUnix) {
-        Truncate(m, 10);
-    } else if (flags & FormDayNumber) {
-        Truncate(m, 9);
-    } else if (flags & FormRandom) {
+    if (flags & FormUnix)
+        Truncate(m, TruncateLevel::UnixEpoch);
+    else if (flags & FormDayNumber)
+        Truncate(m, TruncateLevel::MjdEpoch);
+    else if (flags & FormRandom)
         SetRandomSeed(ReadingSeed);
-    } else {
-        // Truncate's level 6, the commonest reset of all, written out: the
-        // date 0001-01-01 (the time of day is reset below in every case).
-        m.Year = 1;
-        m.Month = 1;
-        m.Day = 1;
-    }
+    else
+        Truncate(m, TruncateLevel::FirstDay);
     m.Seconds = 0;
 
     // Each run of digits is the next field.
@@ -123,12 +112,8 @@ void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
         while (p < end && (d = DigitValueOf(*p, base)) < 0) ++p;
         if (p == end) break;
         int32_t value = d;
-        while (++p < end && (d = DigitValueOf(*p, base)) >= 0) {
-            if (value < UncheckedBelow)
-                value = value * static_cast<int32_t>(base) + d;
-            else
-                value = CheckedAdd(CheckedMul(value, static_cast<int32_t>(base), Where), d, Where);
-        }
+        while (++p < end && (d = DigitValueOf(*p, base)) >= 0)
+            value = CheckedAdd(CheckedMul(value, static_cast<int32_t>(base), Where), d, Where);
         ++field;
         StoreField(m, flags, field, value);
     }

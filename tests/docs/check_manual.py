@@ -91,19 +91,27 @@ def form_flags():
             re.findall(r"(Form\w+) = (0x[0-9A-Fa-f]+)", src("text/format.h"))}
 
 
+def exit_code_enum():
+    """The names and values of the ExitCode enum of the platform facade."""
+    body = re.search(r"enum class ExitCode : uint8_t \{(.*?)\};", src("platform/dos_services.h"), re.S)
+    return {name: int(value) for name, value in re.findall(r"^\s*(\w+) = (\d+),", body.group(1), re.M)}
+
+
 def exit_codes():
-    """Every exit code the program can end with: its own failures (Halt with
-    a number), the run-time errors, the host's session file, the break, the
-    DOS error numbers that the platforms' file operations return, and those
-    of file operations that the manual names."""
-    codes = {0, 2, 3, 5, 255}
+    """Every exit code the program can end with: the ExitCode enum (its own
+    failures, the run-time errors, the DOS start's, the host's session file,
+    the break), the DOS error numbers that the platforms' file operations
+    return, and those of file operations that the manual names. A literal
+    code passed to Halt or an exit call is a problem of its own
+    (literal_exit_codes)."""
+    named = exit_code_enum()
+    # GeneralFailure keeps the mapping of a DOS error number total; no
+    # platform returns a number outside 1..255, so no run ends with it.
+    codes = {2, 3, 5} | (set(named.values()) - {named["GeneralFailure"]})
     for root, _, files in os.walk(SRC):
         for f in files:
             if f.endswith((".cpp", ".h")):
                 text = open(os.path.join(root, f), encoding="utf-8").read()
-                codes |= {int(c) for c in re.findall(r"\bHalt\((\d+)\)", text)}
-                codes |= {int(c) for c in re.findall(r"\bErr\w+ = (\d+)", text)}
-                codes |= {int(c) for c in re.findall(r"ExitCode = (\d+)", text)}
                 if os.path.basename(root) in ("posix", "win32", "emulated", "dos"):
                     # A failed read, stamp or close: {0, error} or "? 0 : error".
                     codes |= {int(c) for c in re.findall(r"Result\{0, (?:uint16_t\{)?(\d+)\}", text)}
@@ -112,8 +120,22 @@ def exit_codes():
     return codes
 
 
+def literal_exit_codes():
+    """Places that end the program with a number instead of an ExitCode."""
+    found = []
+    pattern = re.compile(r"\b(?:Halt|HostExitNow|_exit|exit|ExitProcess)\((\d+)\)|\$0x4c(?!00)[0-9a-f]{2}|0x4C00 \| \d")
+    for root, _, files in os.walk(SRC):
+        for f in files:
+            if f.endswith((".cpp", ".h")):
+                path = os.path.join(root, f)
+                for n, line in enumerate(open(path, encoding="utf-8"), 1):
+                    if pattern.search(line):
+                        found.append(f"{os.path.relpath(path, SRC)}:{n}: an exit code as a literal, not an ExitCode")
+    return found
+
+
 def check_names():
-    problems = []
+    problems = literal_exit_codes()
     lines = manual_lines()
     want = dispatch_characters()
     have = index_characters(lines)

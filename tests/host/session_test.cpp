@@ -31,6 +31,10 @@ namespace {
 
 using namespace std::string_literals;
 
+// A run's own verdict as its exit code, read by the parent's ExitedWithCode.
+[[noreturn]] void HaltWith(int code) { Halt(static_cast<ExitCode>(code)); }
+constexpr int SessionFileExitCode = static_cast<int>(ExitCode::SessionFile);
+
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +75,7 @@ const std::string Header =
 
 void WriteVar(uint16_t level, TextView name, TextView value) {
     Text<255> v(value);
-    if (EnvAccess(level, true, name, v) != EnvOk) _exit(91);
+    if (EnvAccess(AncestorLevel{level}, true, name, v, true) != EnvOk) _exit(91);
 }
 
 bool ReadsAs(TextView name, TextView want) {
@@ -101,7 +105,7 @@ TEST_F(Session, AWriteIsSavedWhenALaterWordFailsAndReadByTheNextRun) {
     EXPECT_EXIT(
         {
             StartRun();
-            Halt(ReadsAs("V1", " hello\\\x01 ") ? 0 : 1);
+            HaltWith(ReadsAs("V1", " hello\\\x01 ") ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     // A run that wrote nothing leaves the file as it was.
@@ -135,7 +139,7 @@ TEST_F(Session, EveryWayOutSaves) {
         {
             StartRun();
             DosVersion v = GetDosVersion();
-            Halt(v.Major == 3 && v.Minor == 30 ? 0 : 1);
+            HaltWith(v.Major == 3 && v.Minor == 30 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -148,7 +152,7 @@ TEST_F(Session, OnlyTheSessionsChangesReachTheFile) {
             setenv("KEEP", "process", 1);
             WriteVar(8, "KEEP", "session");
             WriteVar(8, "A", "");
-            Halt(0);
+            HaltWith(0);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(FileText(), Header + "dos 5.00\ncapacity 1088\nset KEEP=session\nunset A\n");
@@ -158,7 +162,7 @@ TEST_F(Session, OnlyTheSessionsChangesReachTheFile) {
             StartRun();
             setenv("TOKEN", "secret-2", 1);
             setenv("KEEP", "process", 1);
-            Halt(ReadsAs("TOKEN", "secret-2") && ReadsAs("KEEP", "session") && ReadsAs("A", "") ? 0 : 1);
+            HaltWith(ReadsAs("TOKEN", "secret-2") && ReadsAs("KEEP", "session") && ReadsAs("A", "") ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(FileText().find("secret"), std::string::npos);
@@ -170,17 +174,17 @@ TEST_F(Session, TheProgramsOwnBlockIsACopyThatLevelZeroWrites) {
             StartRun();
             Text<255> v;
             OwnEnvVar("a", v);
-            if (!(v.View() == TextView("1"))) Halt(1);
+            if (!(v.View() == TextView("1"))) HaltWith(1);
             WriteVar(0, "own", "x");
             WriteVar(0, "A", "");
             OwnEnvVar("Own", v);
-            if (!(v.View() == TextView("x"))) Halt(2);
+            if (!(v.View() == TextView("x"))) HaltWith(2);
             OwnEnvVar("A", v);
-            if (!v.Empty()) Halt(3);
+            if (!v.Empty()) HaltWith(3);
             std::vector<std::string> env = HostOwnEnvironment();
-            if (env != std::vector<std::string>{"TEMPORAX_DOSMEM=s.dosmem", "OWN=x"}) Halt(4);
+            if (env != std::vector<std::string>{"TEMPORAX_DOSMEM=s.dosmem", "OWN=x"}) HaltWith(4);
             // The top-level block did not change.
-            Halt(ReadsAs("A", "1") && ReadsAs("OWN", "") ? 0 : 5);
+            HaltWith(ReadsAs("A", "1") && ReadsAs("OWN", "") ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
     // Level 0 is not the session: the file holds the top-level block only.
@@ -192,7 +196,7 @@ TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
         {
             StartRun("no-such-folder/s.dosmem");
             WriteVar(8, "C", "3");
-            Halt(0);
+            HaltWith(0);
         },
         ::testing::ExitedWithCode(SessionFileExitCode),
         "^ TEMPORAX: cannot read the session file no-such-folder/s.dosmem: No such file or directory\n$");
@@ -203,7 +207,7 @@ TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
             if (mkdir("gone", 0700) != 0) _exit(92);
             WriteVar(8, "C", "3");
             if (unlink("gone/s.dosmem") != 0 || rmdir("gone") != 0) _exit(93);
-            Halt(0);
+            HaltWith(0);
         },
         ::testing::ExitedWithCode(SessionFileExitCode),
         "^ TEMPORAX: cannot save the session file gone/s.dosmem: No such file or directory\n$");
@@ -217,7 +221,7 @@ TEST_F(Session, ADamagedSessionIsRefusedAndKept) {
             StartRun();
             Text<255> v;
             GetEnvVar("A", v);
-            Halt(0);
+            HaltWith(0);
         },
         ::testing::ExitedWithCode(SessionFileExitCode),
         "the session file s.dosmem is damaged \\(line 4: a zero byte cannot stand in an entry\\)");

@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
 """The callgrind gate: user-space instruction counts of fixed runs of the
-static temporax, which are the same from run to run, against their goals, so
-that a regression cannot land unseen.
+static temporax, which are the same from run to run, held to a baseline
+recorded in this folder (callgrind_baseline.txt), so that a regression cannot
+land unseen:
 
-  one run of `temporax D1 F1 PYESTERDAY`  at most 1.25x the static C floor
+  one run of `temporax D1 F1 PYESTERDAY`  instructions / the static C floor's
                                           (a program that prints one line)
-  a command file of lines "D1 P"          at most 580 instructions a line
-  a command file of lines "T<iso> D1 P"   no more than today's count, with a
-  and of lines "T<iso> P"                 little room: their goals are speeds
-                                          against dateutils (bench/), which
-                                          follow the counts
-  200 distinct V writes in one run        at most 4 M instructions, and at most
-  (a session of capacity 32768)           3 a byte of the block that a write
-                                          scans
+  a command file of lines "D1 P"          instructions a line
+  lines "T<iso> D1 P" and "T<iso> P"      instructions a line
+  200 distinct V writes in one run        instructions, and instructions a
+  (a session of capacity 32768)           byte of the block that a write scans
 
-Each count is checked against its limit: the goal where the program meets
-it, else the figure it stands at now (with a little room), so that it can
-only get better; the report says which. Both programs run in one fixed, small
-environment, since glibc's start-up reads every variable and the counts grow
-with the environment. Each run's output is checked as well. The measured
-clock is the system's, not TEMPORAX_NOW: the count of one run includes reading
-local time, as a real run does; the fixed clock checks that run's output.
+Each figure fails when it passes its baseline by more than ROOM. The goals
+of the figures (speeds against the peers, bench/) are reported beside them,
+but the gate holds the baseline, not the goal: a change that costs
+instructions on purpose (a fast path deleted for a general rule) records the
+new figures with --record, and the baseline file's diff shows the cost in
+the same commit. A figure well below its baseline is reported, so that the
+baseline is recorded anew and the gain cannot be lost again unseen.
+
+Both programs run in one fixed, small environment, since glibc's start-up
+reads every variable and the counts grow with the environment. Each run's
+output is checked as well. The measured clock is the system's, not
+TEMPORAX_NOW: the count of one run includes reading local time, as a real
+run does; a run at the fixed clock checks that run's output.
 """
 
 import argparse
@@ -45,30 +48,48 @@ ENV = {
 }
 
 LINES = 100_000
-
-# goal, limit: the limit is the goal where it is met.
-ONE_RUN_GOAL = 1.25
-# Not met in this environment, whose TZ names a zone of 236 changes: local
-# time comes from the C library, whose first localtime_r reads and parses that
-# file, some 11,900 of the run's 35,000 instructions (the run converts once),
-# and moves by a few hundred from run to run with the allocator. Where TZ is
-# unset (bench/) the file read is a smaller one.
-ONE_RUN_LIMIT = 1.70
-# Some 550 a line, since the plain calendar text is written without the
-# general form's tests and a lone digit needs no parse; the goal follows, with
-# 5% of room, so that the cut cannot be lost unseen.
-PER_LINE_GOAL = 580
-PER_LINE_LIMIT = PER_LINE_GOAL
-# Some 1,235 a line: the reader's digit loop, its fields, the calendar text
-# and the words' dispatch.
-READ_LINE_LIMIT = 1270
-# Some 1,010 a line: the same without the day's offset.
-READ_PRINT_LIMIT = 1060
 WRITES = 200
-WRITES_GOAL = 4_000_000
-WRITES_LIMIT = WRITES_GOAL
-SCAN_BYTE_GOAL = 3.0
-SCAN_BYTE_LIMIT = SCAN_BYTE_GOAL
+
+BASELINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "callgrind_baseline.txt")
+# Counts repeat exactly on one machine. The room is for the allocator's few
+# hundred instructions in the one run, and for another processor, on which
+# glibc picks other string functions (memchr, memcpy) under valgrind.
+ROOM = 0.05
+# A figure this far below its baseline asks for the baseline to be recorded.
+STALE = 0.10
+
+# The figures: key in the baseline file, name, and goal where there is one.
+# The one run's goal is not met in the gate's environment, whose TZ names a
+# zone of 236 changes: local time comes from the C library, whose first
+# localtime_r reads and parses that file, some 11,900 of the run's 35,000
+# instructions. Where TZ is unset (bench/) the file read is a smaller one.
+FIGURES = [
+    ("one_run_ratio", "one run, instructions / C floor", 1.25),
+    ("per_line", "command file D1 P, instructions a line", None),
+    ("read_line", "T<iso> D1 P lines, instructions a line", None),
+    ("print_line", "T<iso> P lines, instructions a line", None),
+    ("writes", f"{WRITES} V writes, instructions", 4_000_000),
+    ("scan_byte", "the same, a byte of the block scanned", 3.0),
+]
+
+
+def read_baseline(path):
+    values = {}
+    with open(path) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if line:
+                values[line[0]] = float(line[1])
+    return values
+
+
+def write_baseline(path, figures):
+    with open(path, "w") as f:
+        f.write("# The callgrind gate's figures (callgrind_gate.py), recorded with --record.\n"
+                "# A commit that changes them on purpose records them anew.\n")
+        for key, _, _ in FIGURES:
+            value = figures[key]
+            f.write(f"{key} {value:.3f}\n" if isinstance(value, float) else f"{key} {value}\n")
 
 
 def instructions(valgrind, argv, cwd, env=None):
@@ -92,7 +113,8 @@ def session_writes(valgrind, temporax, work, env):
     entries make, so that what every write costs besides its scan, and the
     session's reading and saving, drop out: 200 entries of the shape of the
     written ones (VAR001F=2006-04-29T12:34:56, which agree with VAR001= for
-    six bytes and so cost the scan the most) in front of the block, counted
+    six bytes and so cost the scan the most) set in the session before the
+    written ones, counted
     with 200 writes and with one. Returns (instructions, per byte, problems)."""
     value = "2006-04-29T12:34:56"
     filler = [f"VAR{k:03d}F={value}" for k in range(1, WRITES + 1)]
@@ -102,13 +124,13 @@ def session_writes(valgrind, temporax, work, env):
 
     def run(writes, fill):
         with open(path, "w") as f:
-            f.write("temporax-session 1\ndos 5.00\ncapacity 32768\n")
-            f.write("".join(f"entry {e}\n" for e in (filler if fill else [])))
+            f.write("temporax-session 2\ndos 5.00\ncapacity 32768\n")
+            f.write("".join(f"set {e}\n" for e in (filler if fill else [])))
         words = [f"VVAR{k:03d}" for k in range(1, writes + 1)]
         ir, proc = instructions(valgrind, [temporax, "T2006-04-29T12:34:56"] + words, work,
                                 dict(env, TEMPORAX_DOSMEM=path))
         saved = open(path).read()
-        # Saved as the session's changes, the filler of the first format with them.
+        # Saved as the session's changes.
         if proc.returncode != 0 or any(f"set VAR{k:03d}={value}\n" not in saved for k in range(1, writes + 1)):
             problems.append(f"{writes} writes{' after filler' if fill else ''}: exit {proc.returncode}, "
                             f"the session lacks a written entry")
@@ -124,6 +146,8 @@ def main():
     ap.add_argument("--valgrind", default="valgrind")
     ap.add_argument("--temporax", required=True)
     ap.add_argument("--floor", required=True)
+    ap.add_argument("--baseline", default=BASELINE)
+    ap.add_argument("--record", action="store_true", help="write the figures as the new baseline")
     args = ap.parse_args()
     temporax = os.path.abspath(args.temporax)
     floor = os.path.abspath(args.floor)
@@ -181,28 +205,39 @@ def main():
             if got.stdout != want or got.returncode != 0:
                 problems.append(f"{' '.join(argv)}: got {got.stdout!r} (exit {got.returncode}), want {want!r}")
 
-    ratio = one_ir / floor_ir
-    per_line = (full_ir - empty_ir) / LINES
-    read_line = (read_ir - empty_ir) / LINES
-    print_line = (print_ir - empty_ir) / LINES
-    rows = [
-        ("one run, instructions / C floor", f"{ratio:.3f}x ({one_ir} / {floor_ir})", ratio, ONE_RUN_GOAL,
-         ONE_RUN_LIMIT, "x"),
-        ("command file, instructions a line", f"{per_line:.0f}", per_line, PER_LINE_GOAL, PER_LINE_LIMIT, ""),
-        ("T<iso> D1 P lines, instructions a line", f"{read_line:.0f}", read_line, None, READ_LINE_LIMIT, ""),
-        ("T<iso> P lines, instructions a line", f"{print_line:.0f}", print_line, None, READ_PRINT_LIMIT, ""),
-        (f"{WRITES} V writes, instructions", f"{writes_ir}", writes_ir, WRITES_GOAL, WRITES_LIMIT, ""),
-        ("the same, a byte of the block scanned", f"{scan_byte:.2f}", scan_byte, SCAN_BYTE_GOAL, SCAN_BYTE_LIMIT, ""),
-    ]
-    for name, shown, value, goal, limit, unit in rows:
-        if goal is None:
-            state = f"held at <= {limit}{unit}"
-        else:
-            met = "goal met" if value <= goal else f"goal NOT met (gate at {limit}{unit})"
-            state = f"goal <= {goal}{unit}: {met}"
-        print(f"{name:40} {shown:28} {state}")
-        if value > limit:
-            problems.append(f"{name}: {value:.3f} passes its limit {limit}")
+    figures = {
+        "one_run_ratio": one_ir / floor_ir,
+        "per_line": (full_ir - empty_ir) / LINES,
+        "read_line": (read_ir - empty_ir) / LINES,
+        "print_line": (print_ir - empty_ir) / LINES,
+        "writes": writes_ir,
+        "scan_byte": scan_byte,
+    }
+    if args.record:
+        if problems:
+            for p in problems:
+                print("FAIL " + p)
+            return 1
+        write_baseline(args.baseline, figures)
+        print(f"recorded {args.baseline}")
+    baseline = read_baseline(args.baseline)
+    print(f"{'figure':42} {'now':>12} {'baseline':>12} {'ratio':>7}  goal")
+    for key, name, goal in FIGURES:
+        value = figures[key]
+        if key not in baseline:
+            problems.append(f"{name}: no baseline in {args.baseline}")
+            continue
+        base = baseline[key]
+        ratio = value / base
+        shown = f"{value:.3f}" if key in ("one_run_ratio", "scan_byte") else f"{value:.0f}"
+        state = "" if goal is None else f"<= {goal}: {'met' if value <= goal else 'NOT met'}"
+        base_shown = f"{base:.3f}" if key in ("one_run_ratio", "scan_byte") else f"{base:.0f}"
+        print(f"{name:42} {shown:>12} {base_shown:>12} {ratio:7.3f}  {state}")
+        if ratio > 1 + ROOM:
+            problems.append(f"{name}: {shown} is {ratio:.3f}x its baseline {base:g}, more than {1 + ROOM}x")
+        elif ratio < 1 - STALE:
+            print(f"NOTE {name}: {ratio:.3f}x its baseline; record the baseline anew (--record)")
+    print(f"(one run: {one_ir} instructions, the C floor {floor_ir})")
     for p in problems:
         print("FAIL " + p)
     return 1 if problems else 0

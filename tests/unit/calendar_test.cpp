@@ -87,7 +87,13 @@ TEST_F(Calendar, LeapYears) {
     const std::pair<uint16_t, bool> cases[] = {{0, true},     {1900, false}, {2000, true},
                                                {2023, false}, {2024, true},  {65535, false}};
     for (auto [y, leap] : cases) EXPECT_EQ(IsLeapYear(y), leap) << y;
-    for (int32_t y = 1901; y <= 2099; ++y) EXPECT_EQ(QuickIsLeap(y), IsLeapYear(static_cast<uint16_t>(y))) << y;
+    // The Gregorian rule, written out here: every fourth year, but not the
+    // hundredth unless it is the four-hundredth. Both functions are held to
+    // it, not to each other: QuickIsLeap over the years it takes (2000 is
+    // the one hundredth among them), IsLeapYear over all of its argument.
+    auto gregorian = [](int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+    for (int32_t y = 1901; y <= 2099; ++y) EXPECT_EQ(QuickIsLeap(y), gregorian(y)) << y;
+    for (int32_t y = 0; y <= 65535; ++y) ASSERT_EQ(IsLeapYear(static_cast<uint16_t>(y)), gregorian(y)) << y;
 }
 
 TEST_F(Calendar, SundayOnOrBefore) {

@@ -33,10 +33,12 @@ protected:
     // Writes through EnvAccess, then asserts the block well formed and every
     // byte of memory outside the block's size as it was.
     EnvStatus Write(uint16_t level, const std::string& name, const std::string& value) {
-        EnvBlock block = FindEnvBlock(static_cast<int16_t>(level));
+        EnvBlock block = FindEnvBlock(AncestorLevel{level});
         std::vector<uint8_t> before = Fake().Memory;
         Text<255> v(TextView(value.data(), static_cast<uint8_t>(value.size())));
-        EnvStatus status = EnvAccess(level, true, TextView(name.data(), static_cast<uint8_t>(name.size())), v);
+        EnvStatus status =
+            EnvAccess(AncestorLevel{level}, true, TextView(name.data(), static_cast<uint8_t>(name.size())), v,
+                      Settings.EnvUpper);
         uint32_t from = DosLayout::Linear(block.Segment, 0);
         for (uint32_t a = 0; a < before.size(); ++a) {
             if (a >= from && a < from + block.Size) continue;
@@ -56,7 +58,9 @@ protected:
 
     std::pair<EnvStatus, std::string> Read(uint16_t level, const std::string& name, const std::string& start = "") {
         Text<255> v(TextView(start.data(), static_cast<uint8_t>(start.size())));
-        EnvStatus status = EnvAccess(level, false, TextView(name.data(), static_cast<uint8_t>(name.size())), v);
+        EnvStatus status =
+            EnvAccess(AncestorLevel{level}, false, TextView(name.data(), static_cast<uint8_t>(name.size())), v,
+                      Settings.EnvUpper);
         return {status, std::string(v.Data(), v.Size())};
     }
 };
@@ -70,13 +74,13 @@ TEST_F(EnvBlockTest, LevelsWalkTheChainToTheTopLevelInterpreter) {
     EXPECT_EQ(ParentOf(p.TopPsp), p.TopPsp);
     EXPECT_EQ(EnvSegOf(p.OwnPsp), p.OwnEnv);
 
-    EnvBlock own = FindEnvBlock(0);
+    EnvBlock own = FindEnvBlock(AncestorLevel{0});
     EXPECT_EQ(own.Segment, p.OwnEnv);
     EXPECT_EQ(own.Size, 8 * 16);
     // Level 1 is the parent; every deeper level stays at the interpreter that
     // names itself.
-    for (int16_t level : {1, 2, 8, 32767}) {
-        EnvBlock top = FindEnvBlock(level);
+    for (uint16_t level : {1, 2, 8, 32767}) {
+        EnvBlock top = FindEnvBlock(AncestorLevel{level});
         EXPECT_EQ(top.Segment, p.TopEnv) << level;
         EXPECT_EQ(top.Size, 16 * 16) << level;
     }
@@ -88,9 +92,9 @@ TEST_F(EnvBlockTest, LevelsWalkTheChainToTheTopLevelInterpreter) {
 TEST_F(EnvBlockTest, AChainEndingAtSegmentZeroHasNoAncestor) {
     TwoProcesses p = FakeProcesses({"A=1"});
     FakeLayout().SetWord(p.OwnPsp, PspParent, 0);
-    EXPECT_EQ(FindEnvBlock(0).Segment, p.OwnEnv);
-    for (int16_t level : {1, 8}) {
-        EnvBlock b = FindEnvBlock(level);
+    EXPECT_EQ(FindEnvBlock(AncestorLevel{0}).Segment, p.OwnEnv);
+    for (uint16_t level : {1, 8}) {
+        EnvBlock b = FindEnvBlock(AncestorLevel{level});
         EXPECT_EQ(b.Segment, 0) << level;
         EXPECT_EQ(b.Size, 0) << level;
     }
@@ -99,19 +103,19 @@ TEST_F(EnvBlockTest, AChainEndingAtSegmentZeroHasNoAncestor) {
 
     // No own PSP at all.
     Fake().Psp = 0;
-    EXPECT_EQ(FindEnvBlock(0).Segment, 0);
+    EXPECT_EQ(FindEnvBlock(AncestorLevel{0}).Segment, 0);
 }
 
 TEST_F(EnvBlockTest, EnvironmentSegmentZeroTakesTheFollowingBlock) {
     // The interpreter's block is directly followed by its environment block.
     TwoProcesses p = FakeProcesses({"A=1"});
     FakeLayout().SetWord(p.TopPsp, PspEnvironment, 0);
-    EnvBlock b = FindEnvBlock(8);
+    EnvBlock b = FindEnvBlock(AncestorLevel{8});
     EXPECT_EQ(b.Segment, p.TopEnv);
     EXPECT_EQ(b.Size, 256);
     // The following block belongs to another process: found, but size 0.
     FakeLayout().SetOwner(p.TopEnv, 0x1234);
-    b = FindEnvBlock(8);
+    b = FindEnvBlock(AncestorLevel{8});
     EXPECT_EQ(b.Segment, p.TopEnv);
     EXPECT_EQ(b.Size, 0);
 }
@@ -143,7 +147,7 @@ TEST_F(EnvBlockTest, Dos320To329TakeTheFollowingBlockWhateverThePspNames) {
 TEST_F(EnvBlockTest, AForeignOwnerGivesSizeZeroAndDollarZero) {
     TwoProcesses p = FakeProcesses({"TIME=12:00"});
     FakeLayout().SetOwner(p.TopEnv, p.OwnPsp);
-    EnvBlock b = FindEnvBlock(8);
+    EnvBlock b = FindEnvBlock(AncestorLevel{8});
     EXPECT_EQ(b.Segment, p.TopEnv);
     EXPECT_EQ(b.Size, 0);
     EXPECT_EQ(Read(8, "TIME"), std::make_pair(EnvNotOwned, "$0"s));
@@ -153,29 +157,28 @@ TEST_F(EnvBlockTest, AForeignOwnerGivesSizeZeroAndDollarZero) {
 
 TEST_F(EnvBlockTest, Stops) {
     TwoProcesses p = FakeProcesses({"A=1"});
-    EXPECT_EQ(StopCode([] { FindEnvBlock(-1); }), 201);
-    EXPECT_EQ(Fake().Out, "Runtime error 201 at FindEnvBlock.\n");
+    // A level is made from EnvLevel once, by the command: a negative one
+    // stops there, named by the command.
+    EXPECT_EQ(StopCode([] { AncestorLevelOf(-1, "CmdTest"); }), 201);
+    EXPECT_EQ(Fake().Out, "Runtime error 201 at CmdTest.\n");
+    EXPECT_EQ(StopCode([] { AncestorLevelOf(-32768, "CmdTest"); }), 201);
+    EXPECT_EQ(AncestorLevelOf(0, "CmdTest").Links, 0);
+    EXPECT_EQ(AncestorLevelOf(32767, "CmdTest").Links, 32767);
     Fake().Out.clear();
-    EXPECT_EQ(StopCode([] {
-                  Text<255> v;
-                  EnvAccess(32768, false, "A", v);
-              }),
-              201);
-    EXPECT_EQ(Fake().Out, "Runtime error 201 at EnvAccess.\n");
 
     // 4095 paragraphs are 65520 bytes; 4096 no longer fit 16 bits.
     DosLayout layout = FakeLayout();
     layout.SetParagraphs(p.TopEnv, 0x0FFF);
-    EXPECT_EQ(FindEnvBlock(8).Size, 65520);
+    EXPECT_EQ(FindEnvBlock(AncestorLevel{8}).Size, 65520);
     layout.SetParagraphs(p.TopEnv, 0x1000);
-    EXPECT_EQ(StopCode([] { FindEnvBlock(8); }), 215);
+    EXPECT_EQ(StopCode([] { FindEnvBlock(AncestorLevel{8}); }), 215);
 
     // The block after a PSP's own block lies beyond segment FFFFh: a carry.
     layout.SetWord(p.TopPsp, PspEnvironment, 0);
     layout.SetParagraphs(p.TopPsp, static_cast<uint16_t>(0xFFFF - p.TopPsp));
-    EXPECT_EQ(StopCode([] { FindEnvBlock(8); }), 215);
+    EXPECT_EQ(StopCode([] { FindEnvBlock(AncestorLevel{8}); }), 215);
     layout.SetParagraphs(p.TopPsp, static_cast<uint16_t>(0xFFFE - p.TopPsp));
-    EXPECT_EQ(StopCode([] { FindEnvBlock(8); }), -1);
+    EXPECT_EQ(StopCode([] { FindEnvBlock(AncestorLevel{8}); }), -1);
 }
 
 // --- EnvAccess -----------------------------------------------------------------

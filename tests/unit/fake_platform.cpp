@@ -180,4 +180,4 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes) {
         MemWriteByte(segment, static_cast<uint16_t>(offset + k), static_cast<uint8_t>(bytes[k]));
 }
 
-void Halt(uint8_t code) { throw FakeHalt{code}; }
+void Halt(ExitCode code) { throw FakeHalt{static_cast<uint8_t>(code)}; }

@@ -5,6 +5,7 @@
 // (date -u -d '2006-04-29 12:34:56' +%s), written in the base by hand.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,19 @@
 
 namespace {
 
+void SetMoment(int16_t y, uint8_t m, uint8_t d, int h, int mi, int s) {
+    WorkMoment.Year = y;
+    WorkMoment.Month = m;
+    WorkMoment.Day = d;
+    WorkMoment.DayAdjust = 0;
+    WorkMoment.Seconds = (h * 60 + mi) * 60 + s;
+}
+
 class Format : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
         SetMoment(2006, 4, 29, 12, 34, 56);
-    }
-    static void SetMoment(int16_t y, uint8_t m, uint8_t d, int h, int mi, int s) {
-        WorkMoment.Year = y;
-        WorkMoment.Month = m;
-        WorkMoment.Day = d;
-        WorkMoment.DayAdjust = 0;
-        WorkMoment.Seconds = (h * 60 + mi) * 60 + s;
     }
 };
 
@@ -347,6 +349,19 @@ struct StopCase {
     const char* Expected;  // the text, or for a stop what reaches the console and standard output
 };
 
+// Each case from a fresh run: its text, or its stop's code and lines.
+void ExpectStopCases(std::span<const StopCase> cases) {
+    for (const auto& c : cases) {
+        ResetFake();
+        SetMoment(c.Y, c.M, c.D, c.H, c.Mi, c.S);
+        Settings.FormFlags = c.Flags;
+        std::string text;
+        int code = StopCode([&] { text = Formatted(); });
+        EXPECT_EQ(code, c.Code) << c.Y << "-" << +c.M << "-" << +c.D << " " << c.Flags;
+        EXPECT_EQ(code == -1 ? text : Fake().Out + Fake().Con, c.Expected) << c.Y << "-" << +c.M << "-" << +c.D;
+    }
+}
+
 TEST_F(Format, CountsAtTheirLimits) {
     const StopCase cases[] = {
         {2006, 4, 29, 12, 34, 56, FormSigned, 215, "Runtime error 215 at FormatMoment.\n"},
@@ -365,15 +380,7 @@ TEST_F(Format, CountsAtTheirLimits) {
         {1901, 12, 13, 23, 59, 59, FormUnix, 215, "Runtime error 215 at FormatMoment.\n"},
         {9999, 12, 31, 23, 59, 59, FormUnix, 215, "Runtime error 215 at FormatMoment.\n"},
     };
-    for (const auto& c : cases) {
-        ResetFake();
-        SetMoment(c.Y, c.M, c.D, c.H, c.Mi, c.S);
-        Settings.FormFlags = c.Flags;
-        std::string text;
-        int code = StopCode([&] { text = Formatted(); });
-        EXPECT_EQ(code, c.Code) << c.Y << "-" << +c.M << "-" << +c.D << " " << c.Flags;
-        EXPECT_EQ(code == -1 ? text : Fake().Out + Fake().Con, c.Expected) << c.Y << "-" << +c.M << "-" << +c.D;
-    }
+    ExpectStopCases(cases);
     // In base 16 the same limits, with the width of the base.
     ResetFake();
     Settings.Base = 16;
@@ -411,15 +418,7 @@ TEST_F(Format, NegativeNumbersAndMonthNames) {
         {2006, 12, 29, 12, 34, 56, FormText | FormTaxWeek, 201, "Runtime error 201 at YMDToMJD.\n"},
         {2007, 4, 5, 12, 34, 56, FormText | FormTaxMonth, -1, "Sun, 31 Dec 2006 12:34:56 GMT"},
     };
-    for (const auto& c : cases) {
-        ResetFake();
-        SetMoment(c.Y, c.M, c.D, c.H, c.Mi, c.S);
-        Settings.FormFlags = c.Flags;
-        std::string text;
-        int code = StopCode([&] { text = Formatted(); });
-        EXPECT_EQ(code, c.Code) << c.Y << "-" << +c.M << "-" << +c.D << " " << c.Flags;
-        EXPECT_EQ(code == -1 ? text : Fake().Out + Fake().Con, c.Expected) << c.Y << "-" << +c.M << "-" << +c.D;
-    }
+    ExpectStopCases(cases);
 }
 
 }  // namespace

@@ -116,30 +116,4 @@ TEST_F(MomentTest, FoldingInsideTheMonthAgreesWithTheDayNumber) {
     }
 }
 
-// A caller skips Normalize for a moment PlainlyNormal accepts: each such
-// moment among the fields' edges must be one Normalize leaves as it is.
-TEST_F(MomentTest, PlainlyNormalMomentsAreLeftAsTheyAre) {
-    int accepted = 0;
-    for (int16_t year : {-32768, -32000, -31999, 0, 2006, 32767}) {
-        for (int month : {0, 1, 2, 12, 13, 255}) {
-            for (int day : {0, 1, 28, 29, 31, 255}) {
-                for (int32_t adjust : {-1, 0, 1}) {
-                    for (int32_t seconds : {-1, 0, 86399, 86400}) {
-                        Moment m{year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), adjust, seconds};
-                        if (!PlainlyNormal(m)) continue;
-                        ++accepted;
-                        Moment n = m;
-                        ASSERT_EQ(StopCode([&] { Normalize(n); }), -1) << year << "-" << month << "-" << day;
-                        EXPECT_TRUE(n.Year == m.Year && n.Month == m.Month && n.Day == m.Day && n.DayAdjust == 0 &&
-                                    n.Seconds == m.Seconds)
-                            << year << "-" << month << "-" << day;
-                    }
-                }
-            }
-        }
-    }
-    // -31999, 0, 2006 and 32767; months 1, 2 and 12; days 1 and 28; 0 and 86399 s.
-    EXPECT_EQ(accepted, 4 * 3 * 2 * 2);
-}
-
 }  // namespace

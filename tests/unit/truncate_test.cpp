@@ -66,7 +66,7 @@ TEST_F(TruncateTest, EachLevelBeforeTheNormalisation) {
     };
     for (const auto& c : cases) {
         WorkMoment = Sunday;
-        Truncate(WorkMoment, c.Level);
+        Truncate(WorkMoment, TruncateLevel{c.Level});
         ExpectFields(WorkMoment, c.Want, "level " + std::to_string(c.Level));
     }
 }
@@ -80,7 +80,7 @@ TEST_F(TruncateTest, QuarterAndTaxYearKeepTheirYear) {
     };
     for (const auto& [in, want] : quarter) {
         WorkMoment = in;
-        Truncate(WorkMoment, 14);
+        Truncate(WorkMoment, TruncateLevel::Quarter);
         ExpectFields(WorkMoment, want, "quarter of month " + std::to_string(in.Month));
     }
     const std::pair<Moment, Fields> taxYear[] = {
@@ -92,7 +92,7 @@ TEST_F(TruncateTest, QuarterAndTaxYearKeepTheirYear) {
     };
     for (const auto& [in, want] : taxYear) {
         WorkMoment = in;
-        Truncate(WorkMoment, 13);
+        Truncate(WorkMoment, TruncateLevel::TaxYear);
         ExpectFields(WorkMoment, want, "tax year of " + std::to_string(in.Month) + "/" + std::to_string(in.Day));
     }
 }
@@ -102,7 +102,7 @@ TEST_F(TruncateTest, LevelsAbove17CutAsLevel6) {
     for (const Moment& start : starts) {
         for (int level = 18; level <= 255; ++level) {
             WorkMoment = start;
-            Truncate(WorkMoment, static_cast<uint8_t>(level));
+            Truncate(WorkMoment, static_cast<TruncateLevel>(level));
             ExpectFields(WorkMoment, {1, 1, 1, 0, 0}, "level " + std::to_string(level));
         }
     }
@@ -122,7 +122,7 @@ TEST_F(TruncateTest, WeekendLevelsKeepTheTimeOfDay) {
         int weekday = day - 23;
         for (uint8_t level = 15; level <= 17; ++level) {
             WorkMoment = Moment{2006, 4, day, 0, 52200};
-            Truncate(WorkMoment, level);
+            Truncate(WorkMoment, TruncateLevel{level});
             int32_t want = weekday < 6 ? 0 : shifts[level - 15][weekday - 6];
             ExpectFields(WorkMoment, {2006, 4, day, want, 52200},
                          "day " + std::to_string(day) + " level " + std::to_string(level));
@@ -132,7 +132,7 @@ TEST_F(TruncateTest, WeekendLevelsKeepTheTimeOfDay) {
     const std::pair<uint8_t, uint8_t> landings[] = {{15, 28}, {16, 28}, {17, 1}};
     for (const auto& [level, friday_or_monday] : landings) {
         WorkMoment = Moment{2006, 4, 29, 0, 52200};
-        Truncate(WorkMoment, level);
+        Truncate(WorkMoment, TruncateLevel{level});
         Normalize(WorkMoment);
         EXPECT_EQ(+WorkMoment.Day, +friday_or_monday) << +level;
         EXPECT_EQ(WorkMoment.Seconds, 52200) << +level;
@@ -143,22 +143,22 @@ TEST_F(TruncateTest, DayAdjustIsAssignedNotAdded) {
     for (uint8_t level : {7, 8, 11, 12, 15}) {
         WorkMoment = Sunday;
         WorkMoment.DayAdjust = 40;
-        Truncate(WorkMoment, level);
+        Truncate(WorkMoment, TruncateLevel{level});
         Moment fresh = Sunday;
         std::swap(fresh, WorkMoment);
-        Truncate(WorkMoment, level);
+        Truncate(WorkMoment, TruncateLevel{level});
         EXPECT_EQ(fresh.DayAdjust, WorkMoment.DayAdjust) << +level;
     }
     // Levels that set no DayAdjust leave it as it was.
     WorkMoment = Sunday;
     WorkMoment.DayAdjust = 40;
-    Truncate(WorkMoment, 3);
+    Truncate(WorkMoment, TruncateLevel::Day);
     EXPECT_EQ(WorkMoment.DayAdjust, 40);
 }
 
 TEST_F(TruncateTest, QuarterOfMonthZeroStops) {
     WorkMoment = Moment{2006, 0, 15, 0, 0};
-    EXPECT_EQ(StopCode([] { Truncate(WorkMoment, 14); }), 215);
+    EXPECT_EQ(StopCode([] { Truncate(WorkMoment, TruncateLevel::Quarter); }), 215);
     EXPECT_EQ(Fake().Out, "Runtime error 215 at Truncate.\n");
 }
 

@@ -27,26 +27,15 @@ std::ostream& operator<<(std::ostream& os, const Triple& t) {
     return os << t.Year << "/" << t.Number << "/" << t.Day;
 }
 
-Triple IsoOf(int y, int m, int d) {
-    int16_t oy;
-    int8_t w;
-    uint8_t wd;
-    ISOWeekOf(static_cast<int16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d), oy, w, wd);
-    return {oy, w, wd};
-}
-Triple TaxWeekOfDate(int y, int m, int d) {
-    int16_t oy;
-    int8_t w;
-    uint8_t wd;
-    TaxWeekOf(static_cast<int16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d), oy, w, wd);
-    return {oy, w, wd};
-}
-Triple TaxMonthOfDate(int y, int m, int d) {
-    int16_t oy;
-    int8_t tm;
-    uint8_t td;
-    TaxMonthOf(static_cast<int16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d), oy, tm, td);
-    return {oy, tm, td};
+// ISOWeekOf, TaxWeekOf and TaxMonthOf share one shape: a date in, a year, a
+// number and a day out.
+using WeekDateOf = void (*)(int16_t, uint8_t, uint8_t, int16_t&, int8_t&, uint8_t&);
+Triple DateOf(WeekDateOf of, int y, int m, int d) {
+    int16_t year;
+    int8_t number;
+    uint8_t day;
+    of(static_cast<int16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d), year, number, day);
+    return {year, number, day};
 }
 
 // Python: date(y, m, d).toordinal() - 678576.
@@ -88,16 +77,16 @@ TEST_F(WeekDates, IsoFixedPoints) {
         {1, 1, 1, {1, 1, 1}},         {9999, 12, 31, {9999, 52, 5}}, {2000, 2, 29, {2000, 9, 2}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsoOf(c.Y, c.M, c.D), c.Iso) << c.Y << "-" << c.M << "-" << c.D;
+        EXPECT_EQ(DateOf(ISOWeekOf, c.Y, c.M, c.D), c.Iso) << c.Y << "-" << c.M << "-" << c.D;
         EXPECT_EQ(ISOWeekToMJD(static_cast<int16_t>(c.Iso.Year), static_cast<uint8_t>(c.Iso.Number),
                                static_cast<uint8_t>(c.Iso.Day)),
                   Starts().Of(c.Y, c.M, c.D));
     }
     // From Julian Day 0 (-4713-11-24, a Monday) on, the week date is defined.
-    EXPECT_EQ(IsoOf(-4713, 11, 24).Day, 1);
+    EXPECT_EQ(DateOf(ISOWeekOf, -4713, 11, 24).Day, 1);
     // The last day of the span: as 2367-12-31, 75 cycles of 400 years earlier.
-    EXPECT_EQ(IsoOf(32767, 12, 31), (Triple{32767, 52, 7}));
-    EXPECT_EQ(IsoOf(32767, 12, 25), (Triple{32767, 52, 1}));
+    EXPECT_EQ(DateOf(ISOWeekOf, 32767, 12, 31), (Triple{32767, 52, 7}));
+    EXPECT_EQ(DateOf(ISOWeekOf, 32767, 12, 25), (Triple{32767, 52, 1}));
 }
 
 TEST_F(WeekDates, FirstThursdayAndOddWeeks) {
@@ -130,8 +119,8 @@ TEST_F(WeekDates, TaxFixedPoints) {
         {1800, 3, 6, {1799, 48, 6}, {1799, 12, 1}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TaxWeekOfDate(c.Y, c.M, c.D), c.Week) << c.Y << "-" << c.M << "-" << c.D;
-        EXPECT_EQ(TaxMonthOfDate(c.Y, c.M, c.D), c.Month) << c.Y << "-" << c.M << "-" << c.D;
+        EXPECT_EQ(DateOf(TaxWeekOf, c.Y, c.M, c.D), c.Week) << c.Y << "-" << c.M << "-" << c.D;
+        EXPECT_EQ(DateOf(TaxMonthOf, c.Y, c.M, c.D), c.Month) << c.Y << "-" << c.M << "-" << c.D;
     }
     const auto& s = Starts();
     EXPECT_EQ(TaxWeekToMJD(2024, 0, 0), s.Of(2024, 3, 29));
@@ -158,7 +147,7 @@ TEST_F(WeekDates, TaxMonthsAcrossCenturyFebruaries) {
         {2400, 3, 4, {2399, 11, 28}, 197704},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TaxMonthOfDate(c.Y, c.M, c.D), c.Month) << c.Y << "-" << c.M << "-" << c.D;
+        EXPECT_EQ(DateOf(TaxMonthOf, c.Y, c.M, c.D), c.Month) << c.Y << "-" << c.M << "-" << c.D;
         EXPECT_EQ(TaxMonthToMJD(static_cast<int16_t>(c.Month.Year), static_cast<uint8_t>(c.Month.Number),
                                 static_cast<uint8_t>(c.Month.Day)),
                   c.Mjd);
@@ -233,7 +222,8 @@ TEST_F(WeekDates, EveryDateOf1To9999) {
                 int32_t opened = s.Of(sy, sm, 6);
                 Triple taxMonth{sm >= 4 ? sy : sy - 1, (sm + 8) % 12 + 1, mjd - opened + 1};
 
-                Triple gotIso = IsoOf(y, m, d), gotWeek = TaxWeekOfDate(y, m, d), gotMonth = TaxMonthOfDate(y, m, d);
+                Triple gotIso = DateOf(ISOWeekOf, y, m, d), gotWeek = DateOf(TaxWeekOf, y, m, d),
+                       gotMonth = DateOf(TaxMonthOf, y, m, d);
                 int32_t backIso = ISOWeekToMJD(static_cast<int16_t>(gotIso.Year), static_cast<uint8_t>(gotIso.Number),
                                                static_cast<uint8_t>(gotIso.Day));
                 int32_t backWeek = TaxWeekToMJD(static_cast<int16_t>(gotWeek.Year), static_cast<uint8_t>(gotWeek.Number),
@@ -274,8 +264,8 @@ TEST_F(WeekDates, IsoWeeksBeyond1To9999) {
             int16_t y;
             uint8_t m, d;
             MJDToYMD(n, y, m, d);
-            Triple got = IsoOf(y, m, d);
-            Triple want = IsoOf(y + r.Shift, m, d);
+            Triple got = DateOf(ISOWeekOf, y, m, d);
+            Triple want = DateOf(ISOWeekOf, y + r.Shift, m, d);
             want.Year -= r.Shift;
             int historical = got.Year <= 0 ? got.Year - 1 : got.Year;
             int32_t back = ISOWeekToMJD(static_cast<int16_t>(historical), static_cast<uint8_t>(got.Number),

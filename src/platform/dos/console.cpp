@@ -89,12 +89,12 @@ void StdOutFlush() {
 
 TextView LineEnd() { return TextView("\r\n", 2); }
 
-void Halt(uint8_t code) {
+void Halt(ExitCode code) {
     bool wasBroken = OutBroken;
     if (!DosFlushOut() && !wasBroken) code = ErrWrite;
     CloseCon();
     DosRegs r;
-    r.ax = static_cast<uint16_t>(0x4C00 | code);
+    r.ax = static_cast<uint16_t>(0x4C00 | static_cast<uint8_t>(code));
     DosCall(r);
     // DOS does not come back from 4Ch.
     __builtin_unreachable();

@@ -18,9 +18,8 @@ extern "C" [[noreturn]] void DosStart();
 
 asm(R"(
     .section .startup,"ax",@progbits
-    # The exit codes of the two start-up failures.
-    NoMemoryExitCode = 8
-    NoCpuExitCode = 9
+    # The exit codes NoMemoryExitCode, NoCpuExitCode and BreakExitCode are
+    # set from ExitCode in DosStart below.
     .globl _start
 _start:
     cld
@@ -141,13 +140,16 @@ DosCriticalError:
     .byte 0
 )");
 
-constexpr uint8_t BreakExitCode = 255;
-
 // What the run already wrote stays written: the buffered output goes out
 // through the same end as every other, with the break's exit code.
-extern "C" [[noreturn, gnu::used, gnu::noinline]] void DosBreak() { Halt(BreakExitCode); }
+extern "C" [[noreturn, gnu::used, gnu::noinline]] void DosBreak() { Halt(ExitCode::Break); }
 
 extern "C" void DosStart() {
+    // The start above ends with these before any C++ runs; the assembler
+    // takes the values from here, which emits no code.
+    asm(".set NoMemoryExitCode, %c0\n\t.set NoCpuExitCode, %c1"
+        :
+        : "i"(int{static_cast<uint8_t>(ExitCode::NoMemory)}), "i"(int{static_cast<uint8_t>(ExitCode::NoCpu)}));
     TakeVectors();
     ProgramMain();
 }

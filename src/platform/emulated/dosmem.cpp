@@ -59,7 +59,7 @@ void SessionMessage(const std::string& text) {
 
 [[noreturn]] void RefuseSession(const std::string& text) {
     SessionMessage(text);
-    Halt(SessionFileExitCode);
+    Halt(ExitCode::SessionFile);
 }
 
 // The process environment's entries, as many as a block of the largest size
@@ -273,7 +273,7 @@ bool SaveAndRelease(std::string& why) {
 [[noreturn]] void SaveFailed(const std::string& why) {
     SessionMessage("cannot save the session file " + Session.Path + ": " + why);
     // Standard output is already written out; only the exit code is left.
-    HostExitNow(SessionFileExitCode);
+    HostExitNow(ExitCode::SessionFile);
 }
 
 // Set while a child runs with the session let go.

@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-// The exit code of a run whose session file (TEMPORAX_DOSMEM) is damaged,
-// cannot be read, or cannot be saved. No other failure of the program uses it.
-constexpr uint8_t SessionFileExitCode = 12;
-
 // The entries of the program's own (level 0) environment block as it stands:
 // the environment of a program that the host runs.
 std::vector<std::string> HostOwnEnvironment();

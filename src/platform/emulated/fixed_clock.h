@@ -13,10 +13,6 @@
 // The variable, read from the process environment.
 constexpr char FixedClockVariable[] = "TEMPORAX_NOW";
 
-// The exit code of a run whose TEMPORAX_NOW is not a moment. No other
-// failure of the program uses it.
-constexpr uint8_t FixedClockExitCode = 14;
-
 struct FixedMoment {
     uint16_t Year;    // 0..9999
     uint8_t Month;    // 1..12

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/dos_services.h"
+
 // The process environment's entries ("NAME=value"), in the order the process
 // got them, in the byte form the program's memory holds.
 std::vector<std::string> HostProcessEntries();
@@ -23,7 +25,7 @@ std::string HostProgramPath();
 std::string HostSessionPath();
 
 // Ends the process at once with the exit code: nothing more is flushed.
-[[noreturn]] void HostExitNow(uint8_t code);
+[[noreturn]] void HostExitNow(ExitCode code);
 
 // A break (Ctrl-C, or SIGTERM or SIGHUP, which end a run the same way) is
 // noticed, as on DOS, at the next call of a platform service, where the run

@@ -36,7 +36,7 @@ bool BreakEnding = false;
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
     // Not reached: the default action of every break signal ends the process.
-    _exit(255);
+    _exit(static_cast<uint8_t>(ExitCode::Break));
 }
 
 void OnBreak(int sig) {
@@ -88,7 +88,7 @@ void HostCheckBreak() {
     // Nothing further is written; what earlier words wrote reaches standard
     // output, and what the run changed in the emulated memory stays, as both
     // would on DOS.
-    Halt(255);
+    Halt(ExitCode::Break);
 }
 
 void HostEndRun(uint8_t code) {

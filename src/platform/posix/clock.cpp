@@ -43,7 +43,7 @@ bool ClockIsFixed() {
                 size_t n = FixedClockMessage(value, size, line, sizeof line - 1);
                 line[n++] = '\n';
                 ConWrite(TextView(line, static_cast<uint8_t>(n)));
-                Halt(FixedClockExitCode);
+                Halt(ExitCode::BadFixedClock);
             }
             FixedState = Fixed::Yes;
         }

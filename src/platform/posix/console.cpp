@@ -204,7 +204,7 @@ void StdOutFlush() {
 
 TextView LineEnd() { return TextView("\n", 1); }
 
-void Halt(uint8_t code) {
+void Halt(ExitCode code) {
     if (!FlushOut() && !OutReported) {
         // The last of standard output could not be written: the line that
         // says so goes to the console, where it can be seen.
@@ -216,5 +216,5 @@ void Halt(uint8_t code) {
     CloseCon();
     // A break, also one that came after the last service was called, ends
     // the run by its signal, now that the session is saved.
-    HostEndRun(code);
+    HostEndRun(static_cast<uint8_t>(code));
 }

@@ -24,4 +24,4 @@ std::string HostSessionPath() {
     return path != nullptr ? path : "";
 }
 
-void HostExitNow(uint8_t code) { _exit(code); }
+void HostExitNow(ExitCode code) { _exit(static_cast<uint8_t>(code)); }

@@ -66,7 +66,7 @@ void WriteAndEnd(const char* text) {
         text += n;
         left -= n;
     }
-    Halt(0);
+    Halt(ExitCode::Ok);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ BOOL WINAPI OnBreak(DWORD kind) {
     if (kind != CTRL_C_EVENT && kind != CTRL_BREAK_EVENT) return FALSE;
     if (BreakIsChilds) return TRUE;
     // A second break before a service noticed the first ends at once.
-    if (InterlockedExchange(&BreakPending, 1) != 0 && !BreaksHeld) ExitProcess(255);
+    if (InterlockedExchange(&BreakPending, 1) != 0 && !BreaksHeld) ExitProcess(static_cast<uint8_t>(ExitCode::Break));
     if (BreaksHeld) return TRUE;
     if (!InBlockingRead || MainThread == nullptr) return TRUE;
     CancelSynchronousIo(MainThread);
@@ -39,7 +39,7 @@ BOOL WINAPI OnBreak(DWORD kind) {
         return TRUE;
     }
     BreakEnding = true;
-    Halt(255);
+    Halt(ExitCode::Break);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void Win32CheckBreak() {
     // Nothing further is written; what earlier words wrote reaches standard
     // output, and what the run changed in the emulated memory stays, as both
     // would on DOS.
-    Halt(255);
+    Halt(ExitCode::Break);
 }
 
 // The shared emulated memory's names for the same.

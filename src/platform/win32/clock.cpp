@@ -27,7 +27,7 @@ bool ClockIsFixed() {
                 line[n++] = '\r';
                 line[n++] = '\n';
                 ConWrite(TextView(line, static_cast<uint8_t>(n)));
-                Halt(FixedClockExitCode);
+                Halt(ExitCode::BadFixedClock);
             }
             FixedNow.wYear = m.Year;
             FixedNow.wMonth = m.Month;

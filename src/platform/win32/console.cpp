@@ -125,13 +125,13 @@ void StdOutFlush() {
 
 TextView LineEnd() { return TextView("\r\n", 2); }
 
-void Halt(uint8_t code) {
+void Halt(ExitCode code) {
     bool wasBroken = OutBroken;
     if (!FlushOut() && !wasBroken) code = ErrWrite;
     // A break that came after the last service was called still ends the run
     // as a break.
-    if (Win32BreakPending()) code = 255;
+    if (Win32BreakPending()) code = ExitCode::Break;
     HostBeforeExit();
     CloseCon();
-    ExitProcess(code);
+    ExitProcess(static_cast<uint8_t>(code));
 }

@@ -152,4 +152,4 @@ void CloseSessionFile(SessionFile&) {
 // Messages are written as they are, as DOS writes them.
 void HostConWrite(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
-void HostExitNow(uint8_t code) { ExitProcess(code); }
+void HostExitNow(ExitCode code) { ExitProcess(static_cast<uint8_t>(code)); }
