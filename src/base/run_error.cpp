@@ -1,11 +1,12 @@
 #include "base/run_error.h"
 
 #include "base/messages.h"
+#include "base/std_out.h"
 #include "base/text.h"
 #include "platform/dos_services.h"
 
-void RunError(uint8_t code, const char* where) {
-    Text<80> line("Runtime error ");
+void RunErrorLine(uint8_t code, const char* where, Text<80>& line) {
+    line.Assign("Runtime error ");
     line.Append(static_cast<char>('0' + code / 100));
     line.Append(static_cast<char>('0' + code / 10 % 10));
     line.Append(static_cast<char>('0' + code % 10));
@@ -13,8 +14,14 @@ void RunError(uint8_t code, const char* where) {
     line.Append(where);
     line.Append('.');
     line.Append(LineEnd());
-    // The stop must not recurse if standard output is the thing that failed.
-    StdOutWriteRaw(line);
+}
+
+void RunError(uint8_t code, const char* where) {
+    Text<80> line;
+    RunErrorLine(code, where, line);
+    // Written without raising a stop, since the failure being reported may
+    // be standard output's own.
+    StdOutErrorLine(line);
     Halt(code);
 }
 

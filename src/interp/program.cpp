@@ -215,11 +215,13 @@ void RunCommandFile(TextView name) {
 void ProgramMain() {
     uint16_t error = OpenCon();
     if (error != 0) RunError(DosErrorCode(error), "OpenCon");
-    uint16_t count = ParamCount();
+    // Counted in 32 bits: a host shell may pass 65,536 words and more, which
+    // a 16-bit count would run again from the first.
+    uint32_t count = ParamCount();
     if (count == 0) ShowBanner();
     LoadNow();
     Text<255> word;
-    for (uint16_t i = 1; i <= count; ++i) {
+    for (uint32_t i = 1; i <= count; ++i) {
         ParamStr(i, word);
         DoCommand(word);
     }

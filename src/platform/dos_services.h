@@ -107,24 +107,32 @@ uint16_t OpenCon();
 void ConWrite(TextView text);
 void CloseCon();
 
-// Standard output, buffered; a failed write is run-time error 101.
-void StdOutWrite(TextView text);
-// For the run-time error line only: writes without reporting a failure, since
-// the failure being reported may be standard output's own. When standard
-// output cannot take the line, it goes to the console, so it is never lost.
-void StdOutWriteRaw(TextView text);
-// Written out before a child runs, so that texts keep their order.
-void StdOutFlush();
+// Standard output, the platform's side: thin. The core buffers what it
+// writes (StdOutWrite below) in the memory StdOutBuffer gives, as large as
+// the platform's memory allows (a .COM keeps to 256 bytes), and hands full
+// buffers to WriteStdOut, which writes the bytes at once and says whether all
+// of them were written. What a failed write means is the core's to decide.
+struct OutBuffer {
+    char* Data;
+    uint16_t Size;
+};
+OutBuffer StdOutBuffer();
+bool WriteStdOut(const char* data, uint16_t size);
+// True when standard output is the console itself (the screen that ConWrite
+// writes to: DOS's console device, or on the host the same file as the
+// console), false when it is redirected away from it.
+bool StdOutIsConsole();
 
 // The line end of the platform: CR LF on DOS, LF on the host.
 TextView LineEnd();
 
 // --- Program ---------------------------------------------------------------
 
-// A 16-bit count: a host shell may pass far more than the 63 a DOS tail holds.
-uint16_t ParamCount();
+// A 32-bit count: a host shell may pass far more than the 63 a DOS tail
+// holds, 65,536 and more among them.
+uint32_t ParamCount();
 // Parameter i, 1-based, cut to the 255 characters a text holds.
-void ParamStr(uint16_t i, Text<255>& out);
+void ParamStr(uint32_t i, Text<255>& out);
 
 // The value of the program's own environment variable whose name equals the
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
@@ -191,8 +199,20 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 // that a platform's entry calls, once its services are ready.
 [[noreturn]] void ProgramMain();
 
+// Standard output, buffered by the core; the platform's own messages (--help)
+// write through it too. A failed write is run-time error 101.
+void StdOutWrite(TextView text);
+// Writes out what is buffered: before a child runs, so that texts keep their
+// order, and before a word acts outside the program.
+void StdOutFlush();
+// The last of standard output, for Halt: writes out what is buffered, and
+// returns the exit code to end with. A failure that no run-time error has
+// reported yet puts "Runtime error 101 at Halt." on the console and gives 101
+// in place of `code`.
+uint8_t StdOutFinish(uint8_t code);
+
 // --- The end ---------------------------------------------------------------
 
-// Flushes standard output (a failure there becomes exit code 101), closes the
-// console and ends the program with the exit code.
+// The one way out: the last of standard output (StdOutFinish), then the
+// console closed and the program ended with the exit code.
 [[noreturn]] void Halt(uint8_t code);

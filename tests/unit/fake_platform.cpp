@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/settings.h"
+#include "base/std_out.h"
 #include "calendar/day_numbers.h"
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"
@@ -47,6 +48,7 @@ void ResetRunState() {
     QuoteOpen = false;
     StdInAfterCr = false;
     SummerOn = 0;
+    StdOut = StdOutRecord{};
 }
 
 void ResetFake() {
@@ -120,13 +122,22 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
 uint16_t OpenCon() { return 0; }
 void ConWrite(TextView text) { state.Con += Str(text); }
 void CloseCon() {}
-void StdOutWrite(TextView text) { state.Out += Str(text); }
-void StdOutWriteRaw(TextView text) { state.Out += Str(text); }
-void StdOutFlush() {}
+OutBuffer StdOutBuffer() {
+    static std::vector<char> buffer;
+    buffer.assign(state.OutBufferSize, '\0');
+    return OutBuffer{buffer.data(), state.OutBufferSize};
+}
+bool WriteStdOut(const char* data, uint16_t size) {
+    ++state.OutWrites;
+    if (state.Out.size() + size > state.OutLimit) return false;
+    state.Out.append(data, size);
+    return true;
+}
+bool StdOutIsConsole() { return state.OutIsConsole; }
 TextView LineEnd() { return TextView("\n", 1); }
 
-uint16_t ParamCount() { return static_cast<uint16_t>(state.Params.size()); }
-void ParamStr(uint16_t i, Text<255>& out) {
+uint32_t ParamCount() { return static_cast<uint32_t>(state.Params.size()); }
+void ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
@@ -180,4 +191,4 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes) {
         MemWriteByte(segment, static_cast<uint16_t>(offset + k), static_cast<uint8_t>(bytes[k]));
 }
 
-void Halt(uint8_t code) { throw FakeHalt{code}; }
+void Halt(uint8_t code) { throw FakeHalt{StdOutFinish(code)}; }

@@ -34,7 +34,7 @@ uint8_t TailLength() {
 
 // Finds parameter i (1-based): its start and length; a length of 0 when the
 // tail has fewer parameters. With i = 0 it counts them all, in `start`.
-uint8_t FindParam(uint16_t i, uint8_t& start) {
+uint8_t FindParam(uint32_t i, uint8_t& start) {
     uint8_t n = TailLength();
     uint8_t at = 0;
     uint16_t seen = 0;
@@ -57,13 +57,13 @@ uint16_t WordAt(uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
-uint16_t ParamCount() {
+uint32_t ParamCount() {
     uint8_t count;
     FindParam(0, count);
     return count;
 }
 
-void ParamStr(uint16_t i, Text<255>& out) {
+void ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     uint8_t start;
     uint8_t length = FindParam(i, start);

@@ -11,13 +11,15 @@ int HostArgc = 0;
 char** HostArgv = nullptr;
 
 // Each argv element is one parameter: the shell has already split and quoted.
-// Every parameter is run, however many the shell passes; the kernel's limit on
-// the size of a command line keeps the count well inside 16 bits.
-uint16_t ParamCount() { return static_cast<uint16_t>(HostArgc < 1 ? 0 : HostArgc > 65536 ? 65535 : HostArgc - 1); }
+// Every parameter is run, however many the shell passes.
+uint32_t ParamCount() { return HostArgc < 1 ? 0 : static_cast<uint32_t>(HostArgc - 1); }
 
-void ParamStr(uint16_t i, Text<255>& out) {
+void ParamStr(uint32_t i, Text<255>& out) {
+    // A break is seen between words, also in a run of words that call no
+    // other service.
+    HostCheckBreak();
     out.Clear();
-    if (i < HostArgc) out.Append(TextView(HostArgv[i]));
+    if (i < static_cast<uint32_t>(HostArgc)) out.Append(TextView(HostArgv[i]));
 }
 
 int main(int argc, char** argv) {
