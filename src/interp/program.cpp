@@ -32,6 +32,14 @@ constexpr uint16_t StdInReadSize = 512;
 static_assert(MaxCommandFileDepth <= CommandFileLevels);
 uint8_t CommandFileDepth = 0;
 
+// Every zero byte from p to end becomes a space.
+void ZerosToSpaces(char* p, const char* end) {
+    while (const char* z = FindChar(p, static_cast<uint16_t>(end - p), '\0')) {
+        p += z - p;
+        *p++ = ' ';
+    }
+}
+
 // A buffered reader of one command file's lines. The bytes from Pos to Filled
 // are the file's next bytes; a 0x1A cuts Filled short and ends the file there.
 struct LineReader {
@@ -55,6 +63,10 @@ struct LineReader {
         const char* mark = FindChar(Buffer, r.Count, EndOfFileMark);
         if (mark != nullptr) Filled = static_cast<uint16_t>(mark - Buffer);
         if (r.Count == 0 || mark != nullptr) AtEnd = true;
+        // A zero byte reads as a space: it then separates words as it does
+        // in the command tail, and no zero byte of a file can reach an
+        // environment block, where it would split an entry.
+        ZerosToSpaces(Buffer, Buffer + Filled);
         return Pos < Filled;
     }
 

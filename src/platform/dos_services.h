@@ -73,10 +73,8 @@ struct ReadResult {
     uint16_t Count;  // bytes read; 0 at the end of the file
     uint16_t Error;  // 0, or the DOS error number
 };
-// The bytes as they are, also from standard input (lines are split by the
-// program), except that a zero byte reads as a space: it then separates words
-// as it does in the command tail, and no zero byte of a file can reach an
-// environment block, where it would split an entry.
+// The bytes as they are, also from standard input: lines are split, and zero
+// bytes read as spaces, by the program.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
 
 // The buffer that a command file at nesting depth `depth` (0 to

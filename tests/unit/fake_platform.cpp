@@ -98,9 +98,9 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     }
     size_t n = content->size() - *pos;
     if (n > size) n = size;
+    // The bytes as they are, zero bytes too: what becomes of them is the
+    // program's to decide.
     content->copy(buffer, n, *pos);
-    // A zero byte reads as a space, as on both platforms.
-    std::replace(buffer, buffer + n, '\0', ' ');
     *pos += n;
     return ReadResult{static_cast<uint16_t>(n), 0};
 }

@@ -81,12 +81,7 @@ uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     ssize_t n = HostRead(file, buffer, size);
-    if (n >= 0) {
-        // A zero byte reads as a space (see dos_services.h).
-        for (char* z = buffer; (z = static_cast<char*>(std::memchr(z, 0, static_cast<size_t>(buffer + n - z)))) != nullptr;)
-            *z = ' ';
-        return ReadResult{static_cast<uint16_t>(n), 0};
-    }
+    if (n >= 0) return ReadResult{static_cast<uint16_t>(n), 0};
     // A read of a closed handle (standard input closed) is DOS's "invalid
     // handle"; other failed reads have no DOS number of their own: 100,
     // "disk read error".

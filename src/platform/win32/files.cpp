@@ -87,12 +87,7 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     DWORD error = ok ? 0 : GetLastError();
     if (file == StdInHandle) Win32EndBlockingRead();
     Win32CheckBreak();
-    if (ok) {
-        // A zero byte reads as a space (see dos_services.h).
-        for (DWORD k = 0; k < got; ++k)
-            if (buffer[k] == '\0') buffer[k] = ' ';
-        return ReadResult{static_cast<uint16_t>(got), 0};
-    }
+    if (ok) return ReadResult{static_cast<uint16_t>(got), 0};
     // The writer of a pipe has gone: the end of the input.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return ReadResult{0, 0};
     // A failed read has no DOS number of its own: 100, "disk read error".
