@@ -1,5 +1,6 @@
-// The DOS clock and the real-time clock on the host: both are the system
-// clock's local time from the C library (fixed for tests with faketime).
+// The DOS clock on the host: the system clock's local time from the C library
+// (fixed for tests with faketime). The real-time clock and the random seed
+// are read from it (emulated/hosted_common.cpp).
 //
 // Local time is a function of the second alone, and the C library's
 // conversion costs far more than reading the clock; so the conversion of the
@@ -40,8 +41,6 @@ LocalNow ReadLocal() {
     return LocalNow{Converted.Tm, static_cast<uint8_t>(ts.tv_nsec / 10000000)};
 }
 
-uint8_t ToBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
-
 }  // namespace
 
 DosDate GetDosDate() {
@@ -54,22 +53,4 @@ DosTime GetDosTime() {
     LocalNow now = ReadLocal();
     return DosTime{static_cast<uint8_t>(now.Tm.tm_hour), static_cast<uint8_t>(now.Tm.tm_min),
                    static_cast<uint8_t>(now.Tm.tm_sec), now.Hundredths};
-}
-
-uint32_t ClockSeed() {
-    DosTime t = GetDosTime();
-    return (static_cast<uint32_t>(t.Second) << 24) | (static_cast<uint32_t>(t.Hundredths) << 16) |
-           (static_cast<uint32_t>(t.Hour) << 8) | t.Minute;
-}
-
-RtcDate ReadRtcDate() {
-    LocalNow now = ReadLocal();
-    int year = now.Tm.tm_year + 1900;
-    return RtcDate{ToBcd(year / 100), ToBcd(year % 100), ToBcd(now.Tm.tm_mon + 1), ToBcd(now.Tm.tm_mday)};
-}
-
-RtcTime ReadRtcTime() {
-    LocalNow now = ReadLocal();
-    // A leap second (tm_sec 60) is shown as the clock chip would: 60.
-    return RtcTime{ToBcd(now.Tm.tm_hour), ToBcd(now.Tm.tm_min), ToBcd(now.Tm.tm_sec)};
 }

@@ -49,13 +49,7 @@ uint16_t DosError(int err, const char* path) {
     }
 }
 
-// A command file is read 16 KiB a piece: a large file takes few reads.
-constexpr uint16_t ReadBufferSize = 16384;
-char ReadBuffers[CommandFileLevels][ReadBufferSize];
-
 }  // namespace
-
-ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();

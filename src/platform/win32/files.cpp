@@ -36,18 +36,12 @@ uint16_t DosError(DWORD error) {
     }
 }
 
-// A command file is read 16 KiB a piece: a large file takes few reads.
-constexpr uint16_t ReadBufferSize = 16384;
-char ReadBuffers[CommandFileLevels][ReadBufferSize];
-
 // The zone's rules of that year, for a stamp as the clock showed it then.
 bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone) {
     return GetTimeZoneInformationForYear(year, nullptr, &zone) != 0;
 }
 
 }  // namespace
-
-ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     Win32CheckBreak();
