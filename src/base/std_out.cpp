@@ -13,13 +13,18 @@ bool Drain() {
     if (StdOut.Broken) return false;
     bool ok = StdOut.Filled == 0 || WriteStdOut(StdOut.Data, StdOut.Filled);
     StdOut.Filled = 0;
-    if (!ok) StdOut.Broken = true;
+    if (!ok) {
+        // No room from now on: every later text goes the slow way, which
+        // refuses it.
+        StdOut.Broken = true;
+        StdOut.Size = 0;
+    }
     return ok;
 }
 
 // Appends the text, writing the buffer out each time it is full; false when
 // a write on the way failed, now or before.
-bool Put(TextView text) {
+[[gnu::noinline]] bool PutAcross(TextView text) {
     if (StdOut.Broken) return false;
     if (StdOut.Data == nullptr) {
         OutBuffer buffer = StdOutBuffer();
@@ -37,6 +42,16 @@ bool Put(TextView text) {
         left = static_cast<uint16_t>(left - n);
         if (StdOut.Filled == StdOut.Size && !Drain()) return false;
     }
+    return true;
+}
+
+// Most texts fit in the room left, which is the one test: the buffer is
+// taken at the first write (till then there is no room), and a broken
+// output has none.
+inline bool Put(TextView text) {
+    if (text.size >= StdOut.Size - StdOut.Filled) return PutAcross(text);
+    CopyChars(StdOut.Data + StdOut.Filled, text.data, text.size);
+    StdOut.Filled = static_cast<uint16_t>(StdOut.Filled + text.size);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
+#include "interp/command_file.h"
 #include "interp/commands.h"
 #include "moment/moment.h"
 #include "moment/summer_rule.h"
@@ -17,7 +18,6 @@
 #include "text/format.h"
 
 bool QuoteOpen = false;
-bool StdInAfterCr = false;
 
 namespace {
 
@@ -109,20 +109,7 @@ void CmdPause(TextView) {
     prompt.Append(PoundChar);
     prompt.Append(" ? ");
     ConWrite(prompt);
-    // One line as DOS reads lines: it ends at a CR, a LF or CR LF. The LF of
-    // a CR LF is not waited for, since a console's Enter gives the CR alone:
-    // it is passed over when the next read of standard input meets it.
-    char c = 0;
-    for (;;) {
-        ReadResult r = ReadFile(StdInHandle, &c, 1);
-        if (r.Error != 0 || r.Count == 0) break;
-        if (c == '\n' && StdInAfterCr) {
-            StdInAfterCr = false;
-            continue;
-        }
-        StdInAfterCr = c == '\r';
-        if (c == '\r' || c == '\n') break;
-    }
+    ReadPauseLine();
 }
 
 void CmdRun(TextView arg) {

@@ -5,9 +5,5 @@
 // switches it off.
 extern bool QuoteOpen;
 
-// Set when the pause's line ended at a CR: a LF that follows it belongs to
-// that line end, and the next read of standard input passes over it.
-extern bool StdInAfterCr;
-
 // The exit code of "!" when its program could not be started at all.
 constexpr unsigned char RunFailedExitCode = 10;

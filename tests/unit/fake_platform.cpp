@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "base/std_out.h"
 #include "calendar/day_numbers.h"
+#include "interp/command_file.h"
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"
 #include "moment/moment.h"
@@ -46,7 +47,7 @@ void ResetRunState() {
     RandomSeeded = false;
     LastFile.Clear();
     QuoteOpen = false;
-    StdInAfterCr = false;
+    StdIn = StdInRecord{};
     SummerOn = 0;
     StdOut = StdOutRecord{};
 }
