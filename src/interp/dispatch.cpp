@@ -75,15 +75,33 @@ constexpr CommandEntry Commands[] = {
 };
 constexpr uint8_t CommandCount = sizeof Commands / sizeof Commands[0];
 
-// For each character, 1 + its entry in Commands, or 0 for no command (digits
-// and every other character): one look-up a word.
-struct CommandIndex {
-    uint8_t Of[256] = {};
-    constexpr CommandIndex() {
-        for (uint8_t k = 0; k < CommandCount; ++k) Of[static_cast<uint8_t>(Commands[k].Command)] = static_cast<uint8_t>(k + 1);
+// What the run looks up, in few bytes (a .COM counts them): for each
+// character from '!' to 0xAA, 0 for no command (digits and every other
+// character) or 1 + its entry in Commands, with the entry's flags in the top
+// two bits; and the entries' functions.
+constexpr uint8_t FirstCommand = '!';
+constexpr uint8_t LastCommand = 0xAA;
+constexpr uint8_t EntryBits = 0x3F;
+constexpr uint8_t FlagShift = 6;
+static_assert(CommandCount < EntryBits && (NameArg | NoAfterStep) < 4);
+
+struct CommandTables {
+    uint8_t Of[LastCommand - FirstCommand + 1] = {};
+    void (*Run[CommandCount])(TextView) = {};
+    constexpr CommandTables() {
+        for (uint8_t k = 0; k < CommandCount; ++k) {
+            Of[static_cast<uint8_t>(Commands[k].Command) - FirstCommand] =
+                static_cast<uint8_t>((k + 1) | Commands[k].Flags << FlagShift);
+            Run[k] = Commands[k].Run;
+        }
+    }
+    // The index byte of a character, 0 for none.
+    constexpr uint8_t Find(char command) const {
+        uint8_t c = static_cast<uint8_t>(command);
+        return c >= FirstCommand && c <= LastCommand ? Of[c - FirstCommand] : 0;
     }
 };
-constexpr CommandIndex Index;
+constexpr CommandTables Tables;
 
 constexpr bool EachCharacterOnce() {
     for (uint8_t a = 0; a < CommandCount; ++a)
@@ -97,25 +115,20 @@ constexpr bool NamesAre(const char* list) {
     uint8_t named = 0;
     for (const CommandEntry& e : Commands) named = static_cast<uint8_t>(named + ((e.Flags & NameArg) != 0));
     uint8_t listed = 0;
-    for (; list[listed] != 0; ++listed) {
-        uint8_t k = Index.Of[static_cast<uint8_t>(list[listed])];
-        if (k == 0 || (Commands[k - 1].Flags & NameArg) == 0) return false;
-    }
+    for (; list[listed] != 0; ++listed)
+        if ((Tables.Find(list[listed]) >> FlagShift & NameArg) == 0) return false;
     return named == listed;
 }
 static_assert(NamesAre("O@VEPQRC!"));
+static_assert(Tables.Find(EasterChar) != 0 && Tables.Find(PoundChar) != 0 && Tables.Find('9') == 0);
 
 }  // namespace
 
 bool Dispatch(char command, TextView arg) {
-    uint8_t k = Index.Of[static_cast<uint8_t>(command)];
-    if (k == 0) BadOption(command);
-    const CommandEntry& entry = Commands[k - 1];
-    entry.Run(arg);
-    return (entry.Flags & NoAfterStep) == 0;
+    uint8_t found = Tables.Find(command);
+    if (found == 0) BadOption(command);
+    Tables.Run[(found & EntryBits) - 1](arg);
+    return (found >> FlagShift & NoAfterStep) == 0;
 }
 
-bool TakesName(char command) {
-    uint8_t k = Index.Of[static_cast<uint8_t>(command)];
-    return k != 0 && (Commands[k - 1].Flags & NameArg) != 0;
-}
+bool TakesName(char command) { return (Tables.Find(command) >> FlagShift & NameArg) != 0; }
