@@ -53,6 +53,10 @@ void WriteToEnvironment(TextView name, bool alwaysReport) {
     FormatText moment = MomentText();
     uint16_t level = AncestorLevel("CmdEnvWrite");
     Text<255> value(moment);
+    // A write into the environment acts outside the program: the output
+    // before it is written out first, so that a failure to write it stops
+    // the run before the environment changes.
+    StdOutFlush();
     EnvStatus status = EnvAccess(level, true, name, value);
     if (alwaysReport || status != EnvOk) ReportEnvStatus(status, name, moment);
 }
@@ -126,14 +130,25 @@ void CmdRun(TextView arg) {
         StdOutWrite(failed);
         Halt(11);
     }
-    // What the program wrote so far comes before what the child writes.
-    StdOutFlush();
-    SwapVectors();
+    // A cut line or path would run another command than the one given: both
+    // are refused, as a name that does not fit a word is.
     Text<255> comspec;
     OwnEnvVar("COMSPEC", comspec);
-    Text<126> tail(" /C ");
+    if (comspec.Size() > MaxProgramPath) {
+        ConQuoted("", comspec, " COMSPEC path too long");
+        Halt(NameTooLongExitCode);
+    }
+    Text<255> tail(" /C ");
+    if (line.Size() > MaxCommandTail - tail.Size()) {
+        ConQuoted("", arg, " Command line too long");
+        Halt(NameTooLongExitCode);
+    }
     tail.Append(line);
-    TextView path = comspec.View().First(79);
+    // What the program wrote so far comes before what the child writes, and
+    // a failure to write it stops the run before the child runs.
+    StdOutFlush();
+    SwapVectors();
+    TextView path = comspec.View();
     uint16_t error = RunProgram(path, tail);
     SwapVectors();
     // The child's own exit code is not examined, but a program that could

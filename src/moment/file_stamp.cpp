@@ -25,6 +25,10 @@ void FileStamp(TextView arg) {
     if (!arg.Empty()) LastFile.Assign(arg);
     TextView name = arg.Empty() ? LastFile.View() : arg;
 
+    // Setting a stamp acts outside the program: the output before it is
+    // written out first, so that a failure to write it stops the run before
+    // the file changes.
+    if (setForm) StdOutFlush();
     Handle file = StdInHandle;
     if (!name.Empty()) {
         // Read-write for both forms, as the stamp is set through this handle.

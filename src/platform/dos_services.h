@@ -136,8 +136,14 @@ void ParamStr(uint32_t i, Text<255>& out);
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
 void OwnEnvVar(TextView name, Text<255>& value);
 
-// Runs the program at `path` (cut to 79) with the command tail (cut to 126)
-// and the program's own environment. Returns 0 once the child has run (its
+// What DOS's int 21h 4B00h can take: a program's path of 79 characters (80
+// bytes with its zero) and a command tail of 126 (128 bytes with its length
+// byte and CR). The program refuses a longer one rather than run a cut one.
+constexpr uint8_t MaxProgramPath = 79;
+constexpr uint8_t MaxCommandTail = 126;
+
+// Runs the program at `path` (at most MaxProgramPath characters) with the
+// command tail (at most MaxCommandTail) and the program's own environment. Returns 0 once the child has run (its
 // result is not examined), or the DOS error number when it could not be
 // started at all (2 file not found, 3 path not found, 5 access denied,
 // 8 not enough memory, 10 bad environment, 11 bad format).

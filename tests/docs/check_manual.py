@@ -251,6 +251,8 @@ BUILT_MESSAGES = [
     ("envblock/env_access.cpp", " OK=FALSE "),
     ("interp/output_commands.cpp", ", OK=FALSE"),
     ("interp/output_commands.cpp", "Environment read failed"),
+    ("interp/output_commands.cpp", '" Command line too long'),
+    ("interp/output_commands.cpp", '" COMSPEC path too long'),
     ("base/run_error.cpp", "Runtime error "),
 ]
 

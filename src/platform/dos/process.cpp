@@ -141,13 +141,13 @@ DosExec:
 )");
 
 uint16_t RunProgram(TextView path, TextView tail) {
-    char pathZ[80];
-    uint8_t n = path.size < 79 ? path.size : 79;
+    char pathZ[MaxProgramPath + 1];
+    uint8_t n = path.size < MaxProgramPath ? path.size : MaxProgramPath;
     for (uint8_t i = 0; i < n; ++i) pathZ[i] = path.data[i];
     pathZ[n] = '\0';
-    // The tail: a length byte, at most 126 characters, then a carriage return.
-    char tailBuf[128];
-    uint8_t t = tail.size < 126 ? tail.size : 126;
+    // The tail: a length byte, the characters, then a carriage return.
+    char tailBuf[MaxCommandTail + 2];
+    uint8_t t = tail.size < MaxCommandTail ? tail.size : MaxCommandTail;
     tailBuf[0] = static_cast<char>(t);
     for (uint8_t i = 0; i < t; ++i) tailBuf[1 + i] = tail.data[i];
     tailBuf[1 + t] = '\r';
