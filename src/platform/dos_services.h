@@ -1,8 +1,14 @@
 // The one interface to every DOS and BIOS service the program uses. Each build
 // links exactly one definition of these functions: platform/dos/ (int 21h,
 // int 1Ah, far memory), platform/posix/ or platform/win32/ (each with the DOS
-// memory of platform/emulated/) or the unit tests' scriptable fake. There are no virtual calls: the choice is
-// made at link time.
+// memory of platform/emulated/) or the unit tests' scriptable fake. There are
+// no virtual calls: the choice is made at link time.
+//
+// The few functions at the end go the other way: the core defines them and
+// the platform calls them. ProgramMain is the run; StdOutWrite, StdOutFlush
+// and StdOutFinish are standard output's buffer, whose rules (what a failed
+// write means, where the run-time error line goes) are the core's, and which
+// the platform's own ways out (Halt, a break) must write out.
 //
 // Names are NUL-free views; implementations that need a NUL-terminated path copy
 // the view themselves.

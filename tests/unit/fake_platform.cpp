@@ -131,7 +131,7 @@ OutBuffer StdOutBuffer() {
 bool WriteStdOut(const char* data, uint16_t size) {
     ++state.OutWrites;
     if (state.Out.size() + size > state.OutLimit) return false;
-    state.Out.append(data, size);
+    if (state.Out.size() < state.OutKept) state.Out.append(data, std::min<size_t>(size, state.OutKept - state.Out.size()));
     return true;
 }
 bool StdOutIsConsole() { return state.OutIsConsole; }
