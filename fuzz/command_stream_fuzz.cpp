@@ -96,6 +96,11 @@ void FreshRun() {
     static const FakeState blank = [] {
         FakeState s;
         s.Memory = {};
+        // The hosted build's buffer, not the unit tests' byte at a time.
+        s.OutBufferSize = 32768;
+        // Nothing reads the output: a run that writes without end keeps a
+        // bounded part of it.
+        s.OutKept = 1 << 16;
         return s;
     }();
     FakeState& f = Fake();

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 
+#include "base/std_out.h"
 #include "platform/dos_services.h"
 
 namespace {
@@ -9,6 +10,7 @@ void ConJoined(TextView lead, TextView text) {
     Text<255> line(lead);
     line.Append(text);
     line.Append(LineEnd());
+    StdOutBeforeConsole();
     ConWrite(line);
 }
 
@@ -19,6 +21,7 @@ void ConMessage(TextView text) { ConJoined(MessagePrefix, text); }
 void ConQuoted(TextView lead, TextView name, TextView tail) {
     TextView quote = name.Empty() ? TextView() : TextView("\"");
     const TextView parts[] = {MessagePrefix, lead, quote, name, quote, tail, LineEnd()};
+    StdOutBeforeConsole();
     for (TextView part : parts) ConWrite(part);
 }
 

@@ -1,12 +1,13 @@
 #include "base/run_error.h"
 
 #include "base/messages.h"
+#include "base/std_out.h"
 #include "base/text.h"
 #include "platform/dos_services.h"
 
-void RunError(ExitCode exitCode, const char* where) {
+void RunErrorLine(ExitCode exitCode, const char* where, Text<80>& line) {
     const uint8_t code = static_cast<uint8_t>(exitCode);
-    Text<80> line("Runtime error ");
+    line.Assign("Runtime error ");
     line.Append(static_cast<char>('0' + code / 100));
     line.Append(static_cast<char>('0' + code / 10 % 10));
     line.Append(static_cast<char>('0' + code % 10));
@@ -14,9 +15,15 @@ void RunError(ExitCode exitCode, const char* where) {
     line.Append(where);
     line.Append('.');
     line.Append(LineEnd());
-    // The stop must not recurse if standard output is the thing that failed.
-    StdOutWriteRaw(line);
-    Halt(exitCode);
+}
+
+void RunError(ExitCode code, const char* where) {
+    Text<80> line;
+    RunErrorLine(code, where, line);
+    // Written without raising a stop, since the failure being reported may
+    // be standard output's own.
+    StdOutErrorLine(line);
+    Halt(code);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The stops of the program. Every failure ends the run at once, as DOS programs
 // do: the program's own failures through Halt after their message, range,
 // overflow and input/output failures through RunError, which writes
-// "Runtime error NNN at WHERE." to standard output and exits with NNN.
+// "Runtime error NNN at WHERE." and exits with NNN.
 // WHERE names the check that failed (for example "YMDToMJD"), the same on DOS
 // and on the host.
 #pragma once
@@ -18,7 +18,12 @@ constexpr ExitCode ErrOverflow = ExitCode::Overflow;
 constexpr ExitCode ErrWrite = ExitCode::WriteError;
 constexpr ExitCode ErrRead = ExitCode::ReadError;
 
+// The line goes to standard output, and to the console too where standard
+// output cannot take it or is not the console (base/std_out.h).
 [[noreturn]] void RunError(ExitCode code, const char* where);
+
+// "Runtime error NNN at WHERE." and the line end, the one form of the line.
+void RunErrorLine(ExitCode code, const char* where, Text<80>& line);
 
 // ": " and the text of a DOS error number for a message (": file not
 // found", ...); ": DOS error" for a number without a text of its own, which

@@ -4,9 +4,17 @@
 
 #include "base/text.h"
 
-// The one switch on the command character. False for the remark ";", after
-// which the moment is neither normalised nor traced.
+// The one table of command characters (dispatch.cpp). Dispatch runs the
+// command; false for the remark ";", after which the moment is neither
+// normalised nor traced. A character of no command is BadOption.
 bool Dispatch(char command, TextView argument);
+// True for a command whose argument names a file or a variable (O @ V E P Q
+// R C !): a word cut short must not run it.
+bool TakesName(char command);
+
+// Where a word's command character stands: a leading "-" or "/" of a word of
+// two or more characters is dropped, as DOS programs take their switches.
+constexpr uint8_t CommandAt(TextView word) { return word.size > 1 && (word[0] == '-' || word[0] == '/'); }
 
 // Settings
 void CmdBase10(TextView arg);        // #

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
+#include "interp/command_file.h"
 #include "interp/commands.h"
 #include "moment/moment.h"
 #include "moment/summer_rule.h"
@@ -17,7 +18,6 @@
 #include "text/format.h"
 
 bool QuoteOpen = false;
-bool StdInAfterCr = false;
 
 namespace {
 
@@ -50,6 +50,10 @@ void WriteToEnvironment(TextView name, bool alwaysReport) {
     FormatText moment = MomentText();
     AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "CmdEnvWrite");
     Text<255> value(moment);
+    // A write into the environment acts outside the program: the output
+    // before it is written out first, so that a failure to write it stops
+    // the run before the environment changes.
+    StdOutFlush();
     EnvStatus status = EnvAccess(level, true, name, value, Settings.EnvUpper);
     if (alwaysReport || status != EnvOk) ReportEnvStatus(status, name, moment);
 }
@@ -106,20 +110,7 @@ void CmdPause(TextView) {
     prompt.Append(PoundChar);
     prompt.Append(" ? ");
     ConWrite(prompt);
-    // One line as DOS reads lines: it ends at a CR, a LF or CR LF. The LF of
-    // a CR LF is not waited for, since a console's Enter gives the CR alone:
-    // it is passed over when the next read of standard input meets it.
-    char c = 0;
-    for (;;) {
-        ReadResult r = ReadFile(StdInHandle, &c, 1);
-        if (r.Error != 0 || r.Count == 0) break;
-        if (c == '\n' && StdInAfterCr) {
-            StdInAfterCr = false;
-            continue;
-        }
-        StdInAfterCr = c == '\r';
-        if (c == '\r' || c == '\n') break;
-    }
+    ReadPauseLine();
 }
 
 void CmdRun(TextView arg) {
@@ -136,14 +127,25 @@ void CmdRun(TextView arg) {
         StdOutWrite(failed);
         Halt(ExitCode::EnvReadFailed);
     }
-    // What the program wrote so far comes before what the child writes.
-    StdOutFlush();
-    SwapVectors();
+    // A cut line or path would run another command than the one given: both
+    // are refused, as a name that does not fit a word is.
     Text<255> comspec;
     OwnEnvVar("COMSPEC", comspec);
-    Text<126> tail(" /C ");
+    if (comspec.Size() > MaxProgramPath) {
+        ConQuoted("", comspec, " COMSPEC path too long");
+        Halt(ExitCode::NameTooLong);
+    }
+    Text<255> tail(" /C ");
+    if (line.Size() > MaxCommandTail - tail.Size()) {
+        ConQuoted("", arg, " Command line too long");
+        Halt(ExitCode::NameTooLong);
+    }
     tail.Append(line);
-    TextView path = comspec.View().First(79);
+    // What the program wrote so far comes before what the child writes, and
+    // a failure to write it stops the run before the child runs.
+    StdOutFlush();
+    SwapVectors();
+    TextView path = comspec.View();
     uint16_t error = RunProgram(path, tail);
     SwapVectors();
     // The child's own exit code is not examined, but a program that could

@@ -6,20 +6,17 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "interp/command_file.h"
 #include "platform/dos_services.h"
 
 // One command word (cut to 80 characters), then the after-command step:
 // Normalize, and the trace line when tracing. ";" has no after-command step.
 void DoCommand(TextView word);
-
-// The words of a command file, line by line; an empty name is standard input.
-// Stops: the DOS error number when the file cannot be opened or read;
-// 202 when files nest deeper than MaxCommandFileDepth.
-void RunCommandFile(TextView name);
-
-// Deep enough for any sensible use, shallow enough that DOS, with about 15
-// free handles under FILES=20, reaches the 202 stop before it runs out.
-constexpr uint8_t MaxCommandFileDepth = 8;
+// The words of a line of a command file, split at spaces only (a TAB stays
+// in a word), each as DoCommand runs it. When the line was cut at 255
+// characters (`cut`), its last word may be cut too, and is refused when it
+// names a file or a variable.
+void RunLine(TextView line, bool cut);
 
 [[noreturn]] void ShowBanner();
 [[noreturn]] void BadOption(char command);
@@ -28,5 +25,3 @@ constexpr uint8_t MaxCommandFileDepth = 8;
 void WriteTraceLine();
 
 constexpr uint8_t MaxWordLength = 80;
-constexpr uint16_t MaxLineLength = 255;
-constexpr char EndOfFileMark = 0x1A;

@@ -12,11 +12,9 @@ namespace {
 uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
     // The year field has 7 bits: a year it cannot hold would be stored as
     // another year, a wrong date in the file, so it is refused.
-    int32_t years = CheckedRange<int16_t>(year, "FileStamp", StampFirstYear, StampLastYear) - StampFirstYear;
-    uint32_t dateWord = (static_cast<uint32_t>(years) * 16 + month) * 32 + day;
-    uint32_t timeWord = static_cast<uint32_t>(seconds / 3600) * 2048 + static_cast<uint32_t>(seconds % 3600 / 60) * 32 +
-                        static_cast<uint32_t>(seconds % 60 / 2);
-    return dateWord << 16 | timeWord;
+    CheckedRange<int16_t>(year, "FileStamp", StampFirstYear, StampLastYear);
+    return PackFatStamp(StampFields{year, month, day, static_cast<uint8_t>(seconds / 3600),
+                                    static_cast<uint8_t>(seconds % 3600 / 60), static_cast<uint8_t>(seconds % 60)});
 }
 
 }  // namespace
@@ -27,6 +25,10 @@ void FileStamp(TextView arg) {
     if (!arg.Empty()) LastFile.Assign(arg);
     TextView name = arg.Empty() ? LastFile.View() : arg;
 
+    // Setting a stamp acts outside the program: the output before it is
+    // written out first, so that a failure to write it stops the run before
+    // the file changes.
+    if (setForm) StdOutFlush();
     Handle file = StdInHandle;
     if (!name.Empty()) {
         // Read-write for both forms, as the stamp is set through this handle.
@@ -46,11 +48,11 @@ void FileStamp(TextView arg) {
         StampResult got = GetFileStamp(file);
         error = got.Error;
         if (error == 0) {
-            uint32_t t = got.Stamp;
-            WorkMoment.Year = static_cast<int16_t>((t >> 25) + StampFirstYear);
-            WorkMoment.Month = static_cast<uint8_t>((t >> 21) & 15);
-            WorkMoment.Day = static_cast<uint8_t>((t >> 16) & 31);
-            WorkMoment.Seconds = static_cast<int32_t>(((t >> 11) & 31) * 3600 + ((t >> 5) & 63) * 60 + (t & 31) * 2);
+            StampFields f = UnpackFatStamp(got.Stamp);
+            WorkMoment.Year = f.Year;
+            WorkMoment.Month = f.Month;
+            WorkMoment.Day = f.Day;
+            WorkMoment.Seconds = static_cast<int32_t>(f.Hour) * 3600 + f.Minute * 60 + f.Second;
         }
     }
     if (error != 0) IoError(error, name, "FileStamp");

@@ -1,18 +1,15 @@
-// A file's time stamp as the DOS (FAT) file system keeps it: the high word is
-// the date ((year - 1980) << 9 | month << 5 | day), the low word the time
-// (hours << 11 | minutes << 5 | seconds / 2). The resolution is 2 seconds and
-// the years 1980..2107 are all it can hold.
+// The O command: a file's time stamp, as the DOS (FAT) file system keeps it
+// (packed as platform/dos_structures.h says: 2-second steps, and the years
+// StampFirstYear..StampLastYear are all it can hold).
 #pragma once
 
 #include <cstdint>
 
 #include "base/text.h"
+#include "platform/dos_structures.h"
 
 // The name of the last "O" that gave one, without its "*"; empty at start.
 extern Text<80> LastFile;
-
-constexpr int16_t StampFirstYear = 1980;
-constexpr int16_t StampLastYear = 2107;
 
 // Read form (no leading "*"): the moment := the file's stamp, fields taken as
 // stored (the normalisation after the command resolves them).
@@ -23,7 +20,7 @@ constexpr int16_t StampLastYear = 2107;
 //   the file cannot be opened: " TEMPORAX: cannot get "name"", exit code 5;
 //   the stamp cannot be read or set, or the file closed: run-time error with
 //     the system's error number;
-//   set form with a year outside 1980..2107: run-time error 201, the file's
+//   set form with a year outside the stamp's years: run-time error 201, the file's
 //     stamp unchanged.
 void FileStamp(TextView arg);
 

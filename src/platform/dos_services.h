@@ -1,8 +1,14 @@
 // The one interface to every DOS and BIOS service the program uses. Each build
 // links exactly one definition of these functions: platform/dos/ (int 21h,
 // int 1Ah, far memory), platform/posix/ or platform/win32/ (each with the DOS
-// memory of platform/emulated/) or the unit tests' scriptable fake. There are no virtual calls: the choice is
-// made at link time.
+// memory of platform/emulated/) or the unit tests' scriptable fake. There are
+// no virtual calls: the choice is made at link time.
+//
+// The few functions at the end go the other way: the core defines them and
+// the platform calls them. ProgramMain is the run; StdOutWrite, StdOutFlush
+// and StdOutFinish are standard output's buffer, whose rules (what a failed
+// write means, where the run-time error line goes) are the core's, and which
+// the platform's own ways out (Halt, a break) must write out.
 //
 // Names are NUL-free views; implementations that need a NUL-terminated path copy
 // the view themselves.
@@ -73,10 +79,8 @@ struct ReadResult {
     uint16_t Count;  // bytes read; 0 at the end of the file
     uint16_t Error;  // 0, or the DOS error number
 };
-// The bytes as they are, also from standard input (lines are split by the
-// program), except that a zero byte reads as a space: it then separates words
-// as it does in the command tail, and no zero byte of a file can reach an
-// environment block, where it would split an entry.
+// The bytes as they are, also from standard input: lines are split, and zero
+// bytes read as spaces, by the program.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
 
 // The buffer that a command file at nesting depth `depth` (0 to
@@ -107,31 +111,45 @@ uint16_t OpenCon();
 void ConWrite(TextView text);
 void CloseCon();
 
-// Standard output, buffered; a failed write is run-time error 101.
-void StdOutWrite(TextView text);
-// For the run-time error line only: writes without reporting a failure, since
-// the failure being reported may be standard output's own. When standard
-// output cannot take the line, it goes to the console, so it is never lost.
-void StdOutWriteRaw(TextView text);
-// Written out before a child runs, so that texts keep their order.
-void StdOutFlush();
+// Standard output, the platform's side: thin. The core buffers what it
+// writes (StdOutWrite below) in the memory StdOutBuffer gives, as large as
+// the platform's memory allows (a .COM keeps to 256 bytes), and hands full
+// buffers to WriteStdOut, which writes the bytes at once and says whether all
+// of them were written. What a failed write means is the core's to decide.
+struct OutBuffer {
+    char* Data;
+    uint16_t Size;
+};
+OutBuffer StdOutBuffer();
+bool WriteStdOut(const char* data, uint16_t size);
+// True when standard output is the console itself (the screen that ConWrite
+// writes to: DOS's console device, or on the host the same file as the
+// console), false when it is redirected away from it.
+bool StdOutIsConsole();
 
 // The line end of the platform: CR LF on DOS, LF on the host.
 TextView LineEnd();
 
 // --- Program ---------------------------------------------------------------
 
-// A 16-bit count: a host shell may pass far more than the 63 a DOS tail holds.
-uint16_t ParamCount();
+// A 32-bit count: a host shell may pass far more than the 63 a DOS tail
+// holds, 65,536 and more among them.
+uint32_t ParamCount();
 // Parameter i, 1-based, cut to the 255 characters a text holds.
-void ParamStr(uint16_t i, Text<255>& out);
+void ParamStr(uint32_t i, Text<255>& out);
 
 // The value of the program's own environment variable whose name equals the
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
 void OwnEnvVar(TextView name, Text<255>& value);
 
-// Runs the program at `path` (cut to 79) with the command tail (cut to 126)
-// and the program's own environment. Returns 0 once the child has run (its
+// What DOS's int 21h 4B00h can take: a program's path of 79 characters (80
+// bytes with its zero) and a command tail of 126 (128 bytes with its length
+// byte and CR). The program refuses a longer one rather than run a cut one.
+constexpr uint8_t MaxProgramPath = 79;
+constexpr uint8_t MaxCommandTail = 126;
+
+// Runs the program at `path` (at most MaxProgramPath characters) with the
+// command tail (at most MaxCommandTail) and the program's own environment. Returns 0 once the child has run (its
 // result is not examined), or the DOS error number when it could not be
 // started at all (2 file not found, 3 path not found, 5 access denied,
 // 8 not enough memory, 10 bad environment, 11 bad format).
@@ -228,6 +246,18 @@ constexpr ExitCode ExitCodeOfDosError(uint16_t error) {
 static_assert(static_cast<uint8_t>(ExitCodeOfDosError(2)) == 2 && ExitCodeOfDosError(256) == ExitCode::GeneralFailure &&
               ExitCodeOfDosError(0) == ExitCode::GeneralFailure);
 
-// Flushes standard output (a failure there becomes ExitCode::WriteError),
-// closes the console and ends the program with the exit code.
+// Standard output, buffered by the core; the platform's own messages (--help)
+// write through it too. A failed write is run-time error 101.
+void StdOutWrite(TextView text);
+// Writes out what is buffered: before a child runs, so that texts keep their
+// order, and before a word acts outside the program.
+void StdOutFlush();
+// The last of standard output, for Halt: writes out what is buffered, and
+// returns the exit code to end with. A failure that no run-time error has
+// reported yet puts "Runtime error 101 at Halt." on the console and gives 101
+// in place of `code`.
+ExitCode StdOutFinish(ExitCode code);
+
+// The one way out: the last of standard output (StdOutFinish), then the
+// console closed and the program ended with the exit code.
 [[noreturn]] void Halt(ExitCode code);

@@ -75,9 +75,10 @@ def dispatch_characters():
     named = dict(re.findall(r"constexpr char (\w+) = static_cast<char>\((0x[0-9A-Fa-f]+)\)",
                             src("interp/commands.h")))
     chars = set()
-    for literal in re.findall(r"case '(\\.|.)'", text):
+    # The entries of the table: {'D', CmdDays, 0} or {EasterChar, ...}.
+    for literal in re.findall(r"^\s*\{'(\\.|.)',", text, re.M):
         chars.add(literal[-1] if literal.startswith("\\") else literal)
-    for name in re.findall(r"case ([A-Z]\w+):", text):
+    for name in re.findall(r"^\s*\{([A-Z]\w+),", text, re.M):
         chars.add(chr(int(named[name], 16)))
     return chars
 
@@ -272,6 +273,8 @@ BUILT_MESSAGES = [
     ("envblock/env_access.cpp", " OK=FALSE "),
     ("interp/output_commands.cpp", ", OK=FALSE"),
     ("interp/output_commands.cpp", "Environment read failed"),
+    ("interp/output_commands.cpp", '" Command line too long'),
+    ("interp/output_commands.cpp", '" COMSPEC path too long'),
     ("base/run_error.cpp", "Runtime error "),
     ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
     ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),

@@ -143,6 +143,12 @@ def _screen(case, shown, where):
             case["stdin"] = case.get("stdin", "") + "\r\n"
         elif line.startswith(CON_PREFIX):
             con += line + "\n"
+        elif re.fullmatch(r"Runtime error \d{3} at \w+\.", line):
+            # On the screen standard output and the console are one; the
+            # rows redirect standard output, and the console shows the line
+            # too.
+            out += line + "\n"
+            con += line + "\n"
         else:
             out += line + "\n"
     if con:
@@ -491,7 +497,11 @@ def run_shell(binary):
                            cwd=work, env=env, timeout=60, check=False)
             for k, (command, shown) in enumerate(commands):
                 want_out = "".join(s + "\n" for s in shown if not s.startswith(CON_PREFIX))
-                want_err = "".join(s + "\n" for s in shown if s.startswith(CON_PREFIX))
+                # On the terminal a run-time error line shows once; captured
+                # apart, it is on standard output and on the console both,
+                # unless the command sends its streams elsewhere itself.
+                want_err = "".join(s + "\n" for s in shown if s.startswith(CON_PREFIX)
+                                   or (">" not in command and re.fullmatch(r"Runtime error \d{3} at \w+\.", s)))
                 got_out = open(os.path.join(work, f"out.{k}"), "rb").read().decode("latin-1")
                 got_err = open(os.path.join(work, f"err.{k}"), "rb").read().decode("latin-1")
                 if got_out != want_out or got_err != want_err:

@@ -63,8 +63,10 @@ class Table(gen_table.Table):
     def stop(self, name, start, words, code, where, before=()):
         """A row whose last word stops the program."""
         con = [trace(start)] + [m if isinstance(m, str) else trace(m) for m in before]
-        self.row(name, fmt_now(start), "X1 " + " ".join(words), con,
-                 stdout=f"Runtime error {code:03d} at {where}.\n", exit_code=code)
+        line = f"Runtime error {code:03d} at {where}."
+        # Standard output is not the console: the console shows the line too.
+        self.row(name, fmt_now(start), "X1 " + " ".join(words), con + [line],
+                 stdout=line + "\n", exit_code=code)
 
 
 def fmt_now(moment):

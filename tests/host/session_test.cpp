@@ -24,8 +24,8 @@
 // What main.cpp provides to the host platform, which this test replaces.
 int HostArgc = 0;
 char** HostArgv = nullptr;
-uint16_t ParamCount() { return 0; }
-void ParamStr(uint16_t, Text<255>& out) { out.Clear(); }
+uint32_t ParamCount() { return 0; }
+void ParamStr(uint32_t, Text<255>& out) { out.Clear(); }
 
 namespace {
 

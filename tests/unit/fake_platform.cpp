@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/settings.h"
+#include "base/std_out.h"
 #include "calendar/day_numbers.h"
+#include "interp/command_file.h"
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"
 #include "moment/moment.h"
@@ -45,8 +47,9 @@ void ResetRunState() {
     RandomSeeded = false;
     LastFile.Clear();
     QuoteOpen = false;
-    StdInAfterCr = false;
+    StdIn = StdInRecord{};
     SummerOn = 0;
+    StdOut = StdOutRecord{};
 }
 
 void ResetFake() {
@@ -96,9 +99,9 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     }
     size_t n = content->size() - *pos;
     if (n > size) n = size;
+    // The bytes as they are, zero bytes too: what becomes of them is the
+    // program's to decide.
     content->copy(buffer, n, *pos);
-    // A zero byte reads as a space, as on both platforms.
-    std::replace(buffer, buffer + n, '\0', ' ');
     *pos += n;
     return ReadResult{static_cast<uint16_t>(n), 0};
 }
@@ -120,13 +123,22 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
 uint16_t OpenCon() { return 0; }
 void ConWrite(TextView text) { state.Con += Str(text); }
 void CloseCon() {}
-void StdOutWrite(TextView text) { state.Out += Str(text); }
-void StdOutWriteRaw(TextView text) { state.Out += Str(text); }
-void StdOutFlush() {}
+OutBuffer StdOutBuffer() {
+    static std::vector<char> buffer;
+    buffer.assign(state.OutBufferSize, '\0');
+    return OutBuffer{buffer.data(), state.OutBufferSize};
+}
+bool WriteStdOut(const char* data, uint16_t size) {
+    ++state.OutWrites;
+    if (state.Out.size() + size > state.OutLimit) return false;
+    if (state.Out.size() < state.OutKept) state.Out.append(data, std::min<size_t>(size, state.OutKept - state.Out.size()));
+    return true;
+}
+bool StdOutIsConsole() { return state.OutIsConsole; }
 TextView LineEnd() { return TextView("\n", 1); }
 
-uint16_t ParamCount() { return static_cast<uint16_t>(state.Params.size()); }
-void ParamStr(uint16_t i, Text<255>& out) {
+uint32_t ParamCount() { return static_cast<uint32_t>(state.Params.size()); }
+void ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
@@ -180,4 +192,4 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes) {
         MemWriteByte(segment, static_cast<uint16_t>(offset + k), static_cast<uint8_t>(bytes[k]));
 }
 
-void Halt(ExitCode code) { throw FakeHalt{static_cast<uint8_t>(code)}; }
+void Halt(ExitCode code) { throw FakeHalt{static_cast<uint8_t>(StdOutFinish(code))}; }

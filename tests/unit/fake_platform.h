@@ -32,7 +32,14 @@ struct FakeState {
     uint32_t Seed = 0x12345678u;
     size_t SeedReads = 0;
 
-    std::string Out;  // standard output
+    std::string Out;  // standard output, as written out from the core's buffer
+    // The core's standard-output buffer: 1 byte by default, so that every
+    // byte written is in Out at once; a test of the buffering gives more.
+    uint16_t OutBufferSize = 1;
+    size_t OutLimit = SIZE_MAX;  // a write that would pass it fails (a full disk)
+    size_t OutKept = SIZE_MAX;   // Out keeps this many bytes; the rest is taken and dropped
+    size_t OutWrites = 0;        // writes of standard output, in pieces
+    bool OutIsConsole = true;    // standard output and the console are one screen
     std::string Con;  // console device
     std::vector<std::string> Params;
     std::string StdIn;

@@ -37,10 +37,36 @@ TEST_F(Output, RunHandsTheLineToComspec) {
     EXPECT_EQ(Fake().Runs[0], (std::pair<std::string, std::string>{"C:\\COMMAND.COM", " /C dir /w"}));
     EXPECT_EQ(Fake().Runs[1].second, " /C ");
     EXPECT_EQ(Fake().VectorSwaps, 4);
-    // The tail is cut to 126 characters.
-    FakeProcesses({"LONG=" + std::string(200, 'x')});
-    DoCommand("!LONG");
-    EXPECT_EQ(Fake().Runs[2].second, " /C " + std::string(122, 'x'));
+}
+
+// A command line or COMSPEC path that DOS would cut is refused, never run
+// cut: the tail holds 126 characters, " /C " among them; a path 79.
+TEST_F(Output, RunRefusesALineOrPathThatDoesNotFit) {
+    struct Row {
+        size_t line, path;
+        int exit;  // -1: the program runs
+        const char* con;
+    } rows[] = {
+        {122, 79, -1, ""},
+        {123, 79, 7, " TEMPORAX: \"LONG\" Command line too long\n"},
+        {200, 79, 7, " TEMPORAX: \"LONG\" Command line too long\n"},
+        {10, 80, 7, nullptr},
+    };
+    for (const Row& r : rows) {
+        ResetFake();
+        FakeProcesses({"LONG=" + std::string(r.line, 'x')});
+        std::string path = "C:\\" + std::string(r.path - 3, 'P');
+        Fake().OwnEnv["COMSPEC"] = path;
+        EXPECT_EQ(StopCode([] { DoCommand("!LONG"); }), r.exit) << r.line << " " << r.path;
+        EXPECT_EQ(Fake().Con, r.con ? r.con : " TEMPORAX: \"" + path + "\" COMSPEC path too long\n");
+        if (r.exit < 0) {
+            ASSERT_EQ(Fake().Runs.size(), 1u);
+            EXPECT_EQ(Fake().Runs[0], (std::pair<std::string, std::string>{path, " /C " + std::string(r.line, 'x')}));
+        } else {
+            EXPECT_TRUE(Fake().Runs.empty());
+            EXPECT_EQ(Fake().VectorSwaps, 0);
+        }
+    }
 }
 
 TEST_F(Output, NegativeLevelStopsBeforeAnyOutput) {

@@ -1,10 +1,9 @@
 // The console device, standard output and the end of the run.
 //
 // Con is "CON" opened for writing, so messages reach the screen whatever
-// standard output is redirected to. Standard output (handle 1) is kept in a
-// small buffer, written out when full, before a child runs and at the end;
-// a failed or short write (a full disk) is run-time error 101.
-#include "base/run_error.h"
+// standard output is redirected to. Standard output is handle 1, written as
+// the core hands it over from its buffer (256 bytes here, a .COM counts its
+// bytes); a short write (a full disk) is a failed one.
 #include "platform/dos/dos_call.h"
 #include "platform/dos_services.h"
 
@@ -13,12 +12,7 @@ namespace {
 Handle ConHandle = 0;
 bool ConOpen = false;
 
-constexpr uint16_t OutCapacity = 256;
-char OutBuffer[OutCapacity];
-uint16_t OutFilled = 0;
-// Set once a write has failed: the run-time error line is then not attempted
-// again, and the exit code stays the one reported.
-bool OutBroken = false;
+char OutBytes[256];
 
 // True when all `size` bytes were written.
 bool WriteHandle(Handle file, const char* data, uint16_t size) {
@@ -30,24 +24,7 @@ bool WriteHandle(Handle file, const char* data, uint16_t size) {
     return !DosCall(r) && r.ax == size;
 }
 
-// Appends what fits; false when a flush on the way failed.
-bool Append(TextView text) {
-    for (uint8_t i = 0; i < text.size; ++i) {
-        if (OutFilled == OutCapacity && !DosFlushOut()) return false;
-        OutBuffer[OutFilled++] = text.data[i];
-    }
-    return true;
-}
-
 }  // namespace
-
-bool DosFlushOut() {
-    if (OutBroken) return false;
-    bool ok = OutFilled == 0 || WriteHandle(StdOutHandle, OutBuffer, OutFilled);
-    OutFilled = 0;
-    if (!ok) OutBroken = true;
-    return ok;
-}
 
 uint16_t OpenCon() {
     static const char name[] = "CON";
@@ -75,23 +52,24 @@ void CloseCon() {
     DosCall(r);
 }
 
-void StdOutWrite(TextView text) {
-    if (OutBroken || !Append(text)) RunError(ErrWrite, "StdOutWrite");
-}
+OutBuffer StdOutBuffer() { return OutBuffer{OutBytes, sizeof OutBytes}; }
 
-void StdOutWriteRaw(TextView text) {
-    if (!OutBroken) Append(text);
-}
+bool WriteStdOut(const char* data, uint16_t size) { return WriteHandle(StdOutHandle, data, size); }
 
-void StdOutFlush() {
-    if (!DosFlushOut()) RunError(ErrWrite, "StdOutFlush");
+bool StdOutIsConsole() {
+    // IOCTL 4400h, the device information of handle 1: bit 7 set for a
+    // device, and then bit 1 for the console's output.
+    DosRegs r;
+    r.ax = 0x4400;
+    r.bx = StdOutHandle;
+    if (DosCall(r)) return false;
+    return (r.dx & 0x82) == 0x82;
 }
 
 TextView LineEnd() { return TextView("\r\n", 2); }
 
 void Halt(ExitCode code) {
-    bool wasBroken = OutBroken;
-    if (!DosFlushOut() && !wasBroken) code = ErrWrite;
+    code = StdOutFinish(code);
     CloseCon();
     DosRegs r;
     r.ax = static_cast<uint16_t>(0x4C00 | static_cast<uint8_t>(code));

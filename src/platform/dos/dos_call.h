@@ -32,7 +32,3 @@ inline uint16_t Offset(const void* p) {
 
 // The program's own segment (the PSP's, as CS, DS, ES and SS are).
 uint16_t OwnSegment();
-
-// The standard output buffer is written out before a child runs and at the end.
-// False when the write failed or was short.
-bool DosFlushOut();

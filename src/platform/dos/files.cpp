@@ -55,9 +55,6 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     r.cx = size;
     r.dx = Offset(buffer);
     if (DosCall(r)) return ReadResult{0, r.ax};
-    // A zero byte reads as a space (see dos_services.h).
-    for (uint16_t k = 0; k < r.ax; ++k)
-        if (buffer[k] == '\0') buffer[k] = ' ';
     return ReadResult{r.ax, 0};
 }
 

@@ -34,7 +34,7 @@ uint8_t TailLength() {
 
 // Finds parameter i (1-based): its start and length; a length of 0 when the
 // tail has fewer parameters. With i = 0 it counts them all, in `start`.
-uint8_t FindParam(uint16_t i, uint8_t& start) {
+uint8_t FindParam(uint32_t i, uint8_t& start) {
     uint8_t n = TailLength();
     uint8_t at = 0;
     uint16_t seen = 0;
@@ -57,13 +57,13 @@ uint16_t WordAt(uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
-uint16_t ParamCount() {
+uint32_t ParamCount() {
     uint8_t count;
     FindParam(0, count);
     return count;
 }
 
-void ParamStr(uint16_t i, Text<255>& out) {
+void ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     uint8_t start;
     uint8_t length = FindParam(i, start);
@@ -141,13 +141,13 @@ DosExec:
 )");
 
 uint16_t RunProgram(TextView path, TextView tail) {
-    char pathZ[80];
-    uint8_t n = path.size < 79 ? path.size : 79;
+    char pathZ[MaxProgramPath + 1];
+    uint8_t n = path.size < MaxProgramPath ? path.size : MaxProgramPath;
     for (uint8_t i = 0; i < n; ++i) pathZ[i] = path.data[i];
     pathZ[n] = '\0';
-    // The tail: a length byte, at most 126 characters, then a carriage return.
-    char tailBuf[128];
-    uint8_t t = tail.size < 126 ? tail.size : 126;
+    // The tail: a length byte, the characters, then a carriage return.
+    char tailBuf[MaxCommandTail + 2];
+    uint8_t t = tail.size < MaxCommandTail ? tail.size : MaxCommandTail;
     tailBuf[0] = static_cast<char>(t);
     for (uint8_t i = 0; i < t; ++i) tailBuf[1 + i] = tail.data[i];
     tailBuf[1 + t] = '\r';

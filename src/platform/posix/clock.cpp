@@ -1,6 +1,7 @@
-// The DOS clock and the real-time clock on the host: both are the system
-// clock's local time from the C library, or the moment TEMPORAX_NOW fixes
-// (see emulated/fixed_clock.h), which does not tick: its hundredths are 0.
+// The DOS clock on the host: the system clock's local time from the C
+// library, or the moment TEMPORAX_NOW fixes (see emulated/fixed_clock.h),
+// which does not tick: its hundredths are 0. The real-time clock and the
+// random seed are read from it (emulated/hosted_common.cpp).
 //
 // Local time is a function of the second alone, and the C library's
 // conversion costs far more than reading the clock; so the conversion of the
@@ -73,8 +74,6 @@ LocalNow ReadLocal() {
     return LocalNow{Converted.Moment, static_cast<uint8_t>(ts.tv_nsec / 10000000)};
 }
 
-uint8_t ToBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
-
 }  // namespace
 
 DosDate GetDosDate() {
@@ -85,20 +84,4 @@ DosDate GetDosDate() {
 DosTime GetDosTime() {
     LocalNow now = ReadLocal();
     return DosTime{now.Moment.Hour, now.Moment.Minute, now.Moment.Second, now.Hundredths};
-}
-
-uint32_t ClockSeed() {
-    DosTime t = GetDosTime();
-    return (static_cast<uint32_t>(t.Second) << 24) | (static_cast<uint32_t>(t.Hundredths) << 16) |
-           (static_cast<uint32_t>(t.Hour) << 8) | t.Minute;
-}
-
-RtcDate ReadRtcDate() {
-    FixedMoment m = ReadLocal().Moment;
-    return RtcDate{ToBcd(m.Year / 100), ToBcd(m.Year % 100), ToBcd(m.Month), ToBcd(m.Day)};
-}
-
-RtcTime ReadRtcTime() {
-    FixedMoment m = ReadLocal().Moment;
-    return RtcTime{ToBcd(m.Hour), ToBcd(m.Minute), ToBcd(m.Second)};
 }

@@ -1,63 +1,20 @@
 // Console, standard output and the end of the run on the host. The console
-// device is standard error, written unbuffered; standard output is buffered and
-// flushed on every way out.
-#include <cerrno>
-#include <cstdlib>
+// device is standard error, written unbuffered; standard output is written as
+// the core hands it over from its buffer.
 #include <cstring>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/run_error.h"
 #include "platform/dos_services.h"
 #include "platform/posix/posix.h"
 
 namespace {
 
-constexpr size_t OutCapacity = 1 << 16;
-char OutBuffer[OutCapacity];
-size_t OutFilled = 0;
-// What of the buffer is already written while a flush is under way: a break
-// noticed half-way through ends the run, whose own flush goes on from here
-// rather than write the start a second time.
-size_t OutWritten = 0;
-// Set once a write has failed: the run-time error line is then not attempted
-// again on standard output.
-bool OutBroken = false;
-// Set once the failure has been raised as run-time error 101, so that the end
-// of the run does not report it a second time.
-bool OutReported = false;
 // Whether standard output and the console are one file (one terminal, or
-// 2>&1): earlier output is then written out before each console message.
+// 2>&1); -1 until asked.
 int SameFile = -1;
 
-bool FlushOut() {
-    if (OutBroken) return false;
-    while (OutWritten < OutFilled) {
-        ssize_t n = write(STDOUT_FILENO, OutBuffer + OutWritten, OutFilled - OutWritten);
-        if (n < 0 && errno == EINTR) {
-            HostCheckBreak();
-            continue;
-        }
-        if (n < 0) {
-            OutBroken = true;
-            break;
-        }
-        OutWritten += static_cast<size_t>(n);
-    }
-    OutWritten = OutFilled = 0;
-    return !OutBroken;
-}
-
-[[noreturn]] void WriteFailed(const char* where) {
-    OutReported = true;
-    RunError(ErrWrite, where);
-}
-
-void Append(TextView text) {
-    if (OutFilled + text.size > OutCapacity && !FlushOut()) WriteFailed("StdOutWrite");
-    std::memcpy(OutBuffer + OutFilled, text.data, text.size);
-    OutFilled += text.size;
-}
 
 // The characters of code page 437 from 80h up, which the console shows in
 // a UTF-8 locale: the program's messages are written in the code page of
@@ -111,6 +68,8 @@ bool NamesUtf8(const char* name) {
     return n == 4 && std::memcmp(set, "utf8", 4) == 0;
 }
 
+}  // namespace
+
 bool StdOutIsConsole() {
     if (SameFile < 0) {
         struct stat out, con;
@@ -120,7 +79,10 @@ bool StdOutIsConsole() {
     return SameFile == 1;
 }
 
-}  // namespace
+bool WriteStdOut(const char* data, uint16_t size) {
+    HostCheckBreak();
+    return HostWriteAll(STDOUT_FILENO, data, size);
+}
 
 bool HostUtf8Locale() {
     if (Utf8 < 0) {
@@ -138,10 +100,6 @@ bool HostUtf8Locale() {
 }
 
 void HostConWrite(const char* p, size_t n) {
-    // Earlier output must not appear after a later message on one terminal.
-    // A failure here is reported where standard output is next written, or at
-    // the end.
-    if (OutFilled > 0 && StdOutIsConsole()) (void)FlushOut();
     // Control bytes from the words are shown as ^X, so that none of them
     // acts on the terminal (an escape sequence, a bell); a TAB is harmless
     // and stays, and so does the line end that closes the write. In a UTF-8
@@ -180,38 +138,10 @@ void ConWrite(TextView text) {
 
 void CloseCon() {}
 
-void StdOutWrite(TextView text) {
-    HostCheckBreak();
-    if (OutBroken) WriteFailed("StdOutWrite");
-    Append(text);
-}
-
-void StdOutWriteRaw(TextView text) {
-    // The run-time error line must be seen: where standard output cannot
-    // take it, it goes to the console. A full buffer is written out first,
-    // so that the line still follows the output before it.
-    if (!OutBroken && (OutFilled + text.size <= OutCapacity || FlushOut())) {
-        std::memcpy(OutBuffer + OutFilled, text.data, text.size);
-        OutFilled += text.size;
-        if (FlushOut()) return;
-    }
-    HostConWrite(text.data, text.size);
-}
-
-void StdOutFlush() {
-    if (!FlushOut()) WriteFailed("StdOutFlush");
-}
-
 TextView LineEnd() { return TextView("\n", 1); }
 
 void Halt(ExitCode code) {
-    if (!FlushOut() && !OutReported) {
-        // The last of standard output could not be written: the line that
-        // says so goes to the console, where it can be seen.
-        code = ErrWrite;
-        static const char line[] = "Runtime error 101 at Halt.\n";
-        HostConWrite(line, sizeof line - 1);
-    }
+    code = StdOutFinish(code);
     HostBeforeExit();
     CloseCon();
     // A break, also one that came after the last service was called, ends

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos_services.h"
+#include "platform/dos_structures.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -57,13 +58,7 @@ void MarkStampOnly(int fd, bool on) {
 }
 bool IsStampOnly(int fd) { return (StampOnly[fd >> 3] >> (fd & 7) & 1) != 0; }
 
-// A command file is read 16 KiB a piece: a large file takes few reads.
-constexpr uint16_t ReadBufferSize = 16384;
-char ReadBuffers[CommandFileLevels][ReadBufferSize];
-
 }  // namespace
-
-ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();
@@ -113,12 +108,7 @@ uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     ssize_t n = HostRead(file, buffer, size);
-    if (n >= 0) {
-        // A zero byte reads as a space (see dos_services.h).
-        for (char* z = buffer; (z = static_cast<char*>(std::memchr(z, 0, static_cast<size_t>(buffer + n - z)))) != nullptr;)
-            *z = ' ';
-        return ReadResult{static_cast<uint16_t>(n), 0};
-    }
+    if (n >= 0) return ReadResult{static_cast<uint16_t>(n), 0};
     // A read of a closed handle (standard input closed) is DOS's "invalid
     // handle"; other failed reads have no DOS number of their own: 100,
     // "disk read error".
@@ -133,15 +123,15 @@ StampResult GetFileStamp(Handle file) {
     time_t t = st.st_mtime;
     if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
     int year = tm.tm_year + 1900;
-    // A FAT stamp cannot name a year outside 1980..2107: rather than hand over
+    // A FAT stamp cannot name a year outside its 128: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".
-    if (year < 1980 || year > 2107) return StampResult{0, 13};
-    uint32_t date = (static_cast<uint32_t>(year - 1980) << 9) | (static_cast<uint32_t>(tm.tm_mon + 1) << 5) |
-                    static_cast<uint32_t>(tm.tm_mday);
+    if (year < StampFirstYear || year > StampLastYear) return StampResult{0, 13};
+    // A leap second is shown as the second before it.
     int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    uint32_t timeWord = (static_cast<uint32_t>(tm.tm_hour) << 11) | (static_cast<uint32_t>(tm.tm_min) << 5) |
-                        static_cast<uint32_t>(sec / 2);
-    return StampResult{date << 16 | timeWord, 0};
+    return StampResult{PackFatStamp(StampFields{static_cast<int16_t>(year), static_cast<uint8_t>(tm.tm_mon + 1),
+                                                static_cast<uint8_t>(tm.tm_mday), static_cast<uint8_t>(tm.tm_hour),
+                                                static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(sec)}),
+                       0};
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
@@ -151,13 +141,14 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     struct stat st;
     if (fstat(file, &st) != 0) return 6;
     if (IsStampOnly(file) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
+    StampFields f = UnpackFatStamp(stamp);
     struct tm tm = {};
-    tm.tm_year = static_cast<int>(stamp >> 25) + 1980 - 1900;
-    tm.tm_mon = static_cast<int>((stamp >> 21) & 15) - 1;
-    tm.tm_mday = static_cast<int>((stamp >> 16) & 31);
-    tm.tm_hour = static_cast<int>((stamp >> 11) & 31);
-    tm.tm_min = static_cast<int>((stamp >> 5) & 63);
-    tm.tm_sec = static_cast<int>(stamp & 31) * 2;
+    tm.tm_year = f.Year - 1900;
+    tm.tm_mon = f.Month - 1;
+    tm.tm_mday = f.Day;
+    tm.tm_hour = f.Hour;
+    tm.tm_min = f.Minute;
+    tm.tm_sec = f.Second;
     tm.tm_isdst = -1;
     time_t t = mktime(&tm);
     if (t == static_cast<time_t>(-1)) return 5;

@@ -10,17 +10,19 @@ int HostArgc = 0;
 char** HostArgv = nullptr;
 
 // Each argv element is one parameter: the shell has already split and quoted.
-// Every parameter is run, however many the shell passes; the kernel's limit on
-// the size of a command line keeps the count well inside 16 bits.
-uint16_t ParamCount() { return static_cast<uint16_t>(HostArgc < 1 ? 0 : HostArgc > 65536 ? 65535 : HostArgc - 1); }
+// Every parameter is run, however many the shell passes.
+uint32_t ParamCount() { return HostArgc < 1 ? 0 : static_cast<uint32_t>(HostArgc - 1); }
 
 // In a UTF-8 locale a person types the commands AAh and 9Ch as the
 // characters they are in code page 437, U+00AC and U+00A3, two bytes each:
 // at the command's place (after a "-" or "/"), such a character is the
 // command's byte. Elsewhere in a word (a file name) the bytes stay.
-void ParamStr(uint16_t i, Text<255>& out) {
+void ParamStr(uint32_t i, Text<255>& out) {
+    // A break is seen between words, also in a run of words that call no
+    // other service.
+    HostCheckBreak();
     out.Clear();
-    if (i >= HostArgc) return;
+    if (i >= static_cast<uint32_t>(HostArgc)) return;
     TextView word(HostArgv[i]);
     uint8_t at = word.size > 1 && (word[0] == '-' || word[0] == '/') ? 1 : 0;
     if (HostUtf8Locale() && word.size >= at + 2 && static_cast<unsigned char>(word[at]) == 0xC2) {

@@ -1,11 +1,10 @@
 // Console, standard output and the end of the run on Windows. The console
 // device is CONOUT$, so that messages reach the screen whatever standard
 // output and standard error are redirected to; without a console it is
-// standard error. Standard output is bytes, buffered and written out on
-// every way out.
+// standard error. Standard output is bytes, written as the core hands them
+// over from its buffer.
 #include <cstring>
 
-#include "base/run_error.h"
 #include "platform/dos_services.h"
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
@@ -13,29 +12,8 @@
 
 namespace {
 
-constexpr size_t OutCapacity = 1 << 16;
-char OutBuffer[OutCapacity];
-size_t OutFilled = 0;
-// Set once a write has failed: the run-time error line is then not attempted
-// again, and the exit code stays the one reported.
-bool OutBroken = false;
-
 HANDLE Con = INVALID_HANDLE_VALUE;
 bool ConOwned = false;
-
-bool FlushOut() {
-    if (OutBroken) return false;
-    bool ok = Win32WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), OutBuffer, OutFilled);
-    OutFilled = 0;
-    if (!ok) OutBroken = true;
-    return ok;
-}
-
-void Append(TextView text) {
-    if (OutFilled + text.size > OutCapacity && !FlushOut()) RunError(ErrWrite, "StdOutWrite");
-    std::memcpy(OutBuffer + OutFilled, text.data, text.size);
-    OutFilled += text.size;
-}
 
 }  // namespace
 
@@ -106,28 +84,31 @@ void CloseCon() {
     Con = INVALID_HANDLE_VALUE;
 }
 
-void StdOutWrite(TextView text) {
+bool WriteStdOut(const char* data, uint16_t size) {
     Win32CheckBreak();
-    if (OutBroken) RunError(ErrWrite, "StdOutWrite");
-    Append(text);
+    return Win32WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
 }
 
-void StdOutWriteRaw(TextView text) {
-    if (OutBroken) return;
-    if (OutFilled + text.size > OutCapacity && !FlushOut()) return;
-    std::memcpy(OutBuffer + OutFilled, text.data, text.size);
-    OutFilled += text.size;
-}
-
-void StdOutFlush() {
-    if (!FlushOut()) RunError(ErrWrite, "StdOutFlush");
+bool StdOutIsConsole() {
+    // One file: the same handle, one console (both answer GetConsoleMode),
+    // or the same file on the same volume.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE con = Win32ConHandle();
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) return false;
+    if (out == con) return true;
+    DWORD mode;
+    if (GetConsoleMode(out, &mode)) return GetConsoleMode(con, &mode) != 0;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return GetFileType(out) == FILE_TYPE_DISK && GetFileType(con) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(out, &a) && GetFileInformationByHandle(con, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 TextView LineEnd() { return TextView("\r\n", 2); }
 
 void Halt(ExitCode code) {
-    bool wasBroken = OutBroken;
-    if (!FlushOut() && !wasBroken) code = ErrWrite;
+    code = StdOutFinish(code);
     // A break that came after the last service was called still ends the run
     // as a break.
     if (Win32BreakPending()) code = ExitCode::Break;

@@ -1,9 +1,10 @@
 // Files on Windows: CreateFileW on the name in the console's code page, and
 // the last-write time read and set in local time, packed into the DOS (FAT)
-// stamp with its 2-second steps and its years 1980 to 2107. The program's
+// stamp (platform/dos_structures.h) with its 2-second steps. The program's
 // handles are small numbers, as DOS hands them out: 0 and 1 are standard
 // input and output, the files take the numbers from 5 on.
 #include "platform/dos_services.h"
+#include "platform/dos_structures.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -35,18 +36,12 @@ uint16_t DosError(DWORD error) {
     }
 }
 
-// A command file is read 16 KiB a piece: a large file takes few reads.
-constexpr uint16_t ReadBufferSize = 16384;
-char ReadBuffers[CommandFileLevels][ReadBufferSize];
-
 // The zone's rules of that year, for a stamp as the clock showed it then.
 bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone) {
     return GetTimeZoneInformationForYear(year, nullptr, &zone) != 0;
 }
 
 }  // namespace
-
-ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     Win32CheckBreak();
@@ -87,12 +82,7 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     DWORD error = ok ? 0 : GetLastError();
     if (file == StdInHandle) Win32EndBlockingRead();
     Win32CheckBreak();
-    if (ok) {
-        // A zero byte reads as a space (see dos_services.h).
-        for (DWORD k = 0; k < got; ++k)
-            if (buffer[k] == '\0') buffer[k] = ' ';
-        return ReadResult{static_cast<uint16_t>(got), 0};
-    }
+    if (ok) return ReadResult{static_cast<uint16_t>(got), 0};
     // The writer of a pipe has gone: the end of the input.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return ReadResult{0, 0};
     // A failed read has no DOS number of its own: 100, "disk read error".
@@ -108,26 +98,27 @@ StampResult GetFileStamp(Handle file) {
     if (!FileTimeToSystemTime(&written, &utc) || !ZoneOfYear(utc.wYear, zone) ||
         !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
         return StampResult{0, 5};
-    // A FAT stamp cannot name a year outside 1980..2107: rather than hand over
+    // A FAT stamp cannot name a year outside its 128: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".
-    if (local.wYear < 1980 || local.wYear > 2107) return StampResult{0, 13};
-    uint32_t date = (static_cast<uint32_t>(local.wYear - 1980) << 9) | (static_cast<uint32_t>(local.wMonth) << 5) |
-                    local.wDay;
-    uint32_t timeWord = (static_cast<uint32_t>(local.wHour) << 11) | (static_cast<uint32_t>(local.wMinute) << 5) |
-                        static_cast<uint32_t>(local.wSecond / 2);
-    return StampResult{date << 16 | timeWord, 0};
+    if (local.wYear < StampFirstYear || local.wYear > StampLastYear) return StampResult{0, 13};
+    return StampResult{PackFatStamp(StampFields{static_cast<int16_t>(local.wYear), static_cast<uint8_t>(local.wMonth),
+                                                static_cast<uint8_t>(local.wDay), static_cast<uint8_t>(local.wHour),
+                                                static_cast<uint8_t>(local.wMinute),
+                                                static_cast<uint8_t>(local.wSecond)}),
+                       0};
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     HANDLE h = Native(file);
     if (h == INVALID_HANDLE_VALUE) return 6;
+    StampFields f = UnpackFatStamp(stamp);
     SYSTEMTIME local = {};
-    local.wYear = static_cast<WORD>((stamp >> 25) + 1980);
-    local.wMonth = static_cast<WORD>((stamp >> 21) & 15);
-    local.wDay = static_cast<WORD>((stamp >> 16) & 31);
-    local.wHour = static_cast<WORD>((stamp >> 11) & 31);
-    local.wMinute = static_cast<WORD>((stamp >> 5) & 63);
-    local.wSecond = static_cast<WORD>((stamp & 31) * 2);
+    local.wYear = static_cast<WORD>(f.Year);
+    local.wMonth = f.Month;
+    local.wDay = f.Day;
+    local.wHour = f.Hour;
+    local.wMinute = f.Minute;
+    local.wSecond = f.Second;
     SYSTEMTIME utc;
     TIME_ZONE_INFORMATION zone;
     FILETIME written;

@@ -39,9 +39,12 @@ void Split(const std::string& tail) {
 
 }  // namespace
 
-uint16_t ParamCount() { return static_cast<uint16_t>(Params.size()); }
+uint32_t ParamCount() { return static_cast<uint32_t>(Params.size()); }
 
-void ParamStr(uint16_t i, Text<255>& out) {
+void ParamStr(uint32_t i, Text<255>& out) {
+    // A break is seen between words, also in a run of words that call no
+    // other service.
+    Win32CheckBreak();
     out.Clear();
     if (i >= 1 && i <= Params.size()) {
         const std::string& p = Params[i - 1];

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/text.h"
+#include "platform/dos_services.h"
 
 // The code page of every byte the program reads and writes: the console's,
 // or the system's OEM code page without a console (or with a console of a
