@@ -1,7 +1,8 @@
 // Start-up, the command stream and the after-command step.
 //
-// A word is cut to 80 characters; a leading "-" or "/" is dropped from a word
-// of two or more characters; the next character, upper-cased (a to z only), is
+// A word is cut to MaxWordLength characters (80 on DOS, 254 on the hosted
+// builds); a leading "-" or "/" is dropped from a word of two or more
+// characters; the next character, upper-cased (a to z only), is
 // the command and the rest its argument. Command files split lines at spaces
 // only (a TAB stays in a word); a line ends at CR, a lone LF is an ordinary
 // character, and 0x1A ends the file wherever it stands.

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "platform/dos_services.h"
 
-// One command word (cut to 80 characters), then the after-command step:
+// One command word (cut to MaxWordLength characters), then the after-command step:
 // Normalize, and the trace line when tracing. ";" has no after-command step.
 void DoCommand(TextView word);
 
@@ -27,6 +27,5 @@ constexpr uint8_t MaxCommandFileDepth = 8;
 // " TEMPORAX:  Year Month Day, Seconds" for the working moment.
 void WriteTraceLine();
 
-constexpr uint8_t MaxWordLength = 80;
 constexpr uint16_t MaxLineLength = 255;
 constexpr char EndOfFileMark = 0x1A;

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "platform/dos_services.h"
 
 // The name of the last "O" that gave one, without its "*"; empty at start.
-extern Text<80> LastFile;
+extern Text<MaxWordLength> LastFile;
 
 constexpr int16_t StampFirstYear = 1980;
 constexpr int16_t StampLastYear = 2107;

@@ -121,6 +121,17 @@ TextView LineEnd();
 
 // --- Program ---------------------------------------------------------------
 
+// The longest word the program takes whole: a longer word that names a file
+// or a variable is refused, any other is cut to this length. A DOS command
+// tail holds 127 bytes and its words are cut at 80; a hosted shell hands over
+// words as long as the 255-character text that carries them, less one, so
+// that a parameter cut at 255 still shows as too long.
+#if __STDC_HOSTED__
+constexpr uint8_t MaxWordLength = 254;
+#else
+constexpr uint8_t MaxWordLength = 80;
+#endif
+
 // A 16-bit count: a host shell may pass far more than the 63 a DOS tail holds.
 uint16_t ParamCount();
 // Parameter i, 1-based, cut to the 255 characters a text holds.
