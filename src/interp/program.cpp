@@ -169,6 +169,13 @@ void RunWord(TextView word, bool cutShort) {
 
 }  // namespace
 
+bool WordNamesFile(TextView word) {
+    uint8_t k = word.size > 1 && (word[0] == '-' || word[0] == '/');
+    if (k >= word.size) return false;
+    char command = UpperAscii(word[k]);
+    return command == 'O' || command == '@';
+}
+
 void DoCommand(TextView word) { RunWord(word, false); }
 
 void RunCommandFile(TextView name) {

@@ -202,6 +202,17 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 // that a platform's entry calls, once its services are ready.
 [[noreturn]] void ProgramMain();
 
+// True when the word's argument is a file's name (O, O*, @): a platform
+// whose names are not bytes of a code page may open it as the user gave it.
+bool WordNamesFile(TextView word);
+
+// The usage summary that --help shows on the hosted builds, in parts, each
+// ended by a line end "\n": the usage lines and what the program does; the
+// commands and the common forms. Each platform adds its own examples and
+// where its manual is.
+enum class HostedUsagePart : uint8_t { Head, Commands };
+const char* HostedUsage(HostedUsagePart part);
+
 // --- The end ---------------------------------------------------------------
 
 // Flushes standard output (a failure there becomes exit code 101), closes the
