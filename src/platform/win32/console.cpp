@@ -1,8 +1,7 @@
 // Console, standard output and the end of the run on Windows. The console
-// device is CONOUT$, so that messages reach the screen whatever standard
-// output and standard error are redirected to; without a console it is
-// standard error. Standard output is bytes, buffered and written out on
-// every way out.
+// device is standard error, as on Linux, so that 2>nul, 2>err.txt and 2>&1
+// hide or catch the messages. Standard output is bytes, buffered and
+// written out on every way out.
 #include <cstring>
 
 #include "base/run_error.h"
@@ -19,9 +18,6 @@ size_t OutFilled = 0;
 // Set once a write has failed: the run-time error line is then not attempted
 // again, and the exit code stays the one reported.
 bool OutBroken = false;
-
-HANDLE Con = INVALID_HANDLE_VALUE;
-bool ConOwned = false;
 
 bool FlushOut() {
     if (OutBroken) return false;
@@ -79,19 +75,9 @@ bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
     return true;
 }
 
-HANDLE Win32ConHandle() {
-    if (Con == INVALID_HANDLE_VALUE) OpenCon();
-    return Con;
-}
+HANDLE Win32ConHandle() { return GetStdHandle(STD_ERROR_HANDLE); }
 
-uint16_t OpenCon() {
-    if (Con != INVALID_HANDLE_VALUE) return 0;
-    Con = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
-    ConOwned = Con != INVALID_HANDLE_VALUE;
-    if (!ConOwned) Con = GetStdHandle(STD_ERROR_HANDLE);
-    return 0;
-}
+uint16_t OpenCon() { return 0; }
 
 void ConWrite(TextView text) {
     Win32CheckBreak();
@@ -100,11 +86,7 @@ void ConWrite(TextView text) {
     (void)Win32WriteAll(Win32ConHandle(), text.data, text.size);
 }
 
-void CloseCon() {
-    if (ConOwned) CloseHandle(Con);
-    ConOwned = false;
-    Con = INVALID_HANDLE_VALUE;
-}
+void CloseCon() {}
 
 void StdOutWrite(TextView text) {
     Win32CheckBreak();

@@ -19,7 +19,7 @@ inline std::wstring Win32Wide(TextView text) { return Win32Wide(text.data, text.
 std::string Win32Bytes(const wchar_t* wide, size_t size);
 inline std::string Win32Bytes(const std::wstring& wide) { return Win32Bytes(wide.data(), wide.size()); }
 
-// The console device's handle: CONOUT$, else standard error.
+// The console device's handle: standard error.
 HANDLE Win32ConHandle();
 bool Win32WriteAll(HANDLE h, const char* p, size_t n);
 
