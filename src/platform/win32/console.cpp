@@ -48,20 +48,32 @@ UINT Win32CodePage() {
     return cp;
 }
 
-std::wstring Win32Wide(const char* bytes, size_t size) {
-    if (size == 0) return std::wstring();
-    int n = MultiByteToWideChar(Win32CodePage(), 0, bytes, static_cast<int>(size), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(Win32CodePage(), 0, bytes, static_cast<int>(size), out.data(), n);
-    return out;
+int Win32ToWide(const char* bytes, size_t size, wchar_t* out, size_t room) {
+    if (size == 0) return 0;
+    if (size > 0x7fffffff || room > 0x7fffffff) return -1;
+    int n = MultiByteToWideChar(Win32CodePage(), 0, bytes, static_cast<int>(size), out, static_cast<int>(room));
+    return n == 0 ? -1 : n;
 }
 
-std::string Win32Bytes(const wchar_t* wide, size_t size) {
-    if (size == 0) return std::string();
-    int n = WideCharToMultiByte(Win32CodePage(), 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(Win32CodePage(), 0, wide, static_cast<int>(size), out.data(), n, nullptr, nullptr);
-    return out;
+char Win32OneByte(const wchar_t* wide, int units, bool& inexact) {
+    char byte = '?';
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(Win32CodePage(), WC_NO_BEST_FIT_CHARS, wide, units, &byte, 1, "?", &defaulted);
+    if (n != 1 || defaulted) {
+        inexact = true;
+        return '?';
+    }
+    return byte;
+}
+
+int Win32ToBytes(const wchar_t* wide, size_t size, char* out, size_t room, bool& inexact) {
+    if (size == 0) return 0;
+    if (size > 0x7fffffff || room > 0x7fffffff) return -1;
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(Win32CodePage(), WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(size), out,
+                                static_cast<int>(room), "?", &defaulted);
+    if (defaulted) inexact = true;
+    return n == 0 ? -1 : n;
 }
 
 bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
