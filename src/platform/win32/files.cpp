@@ -12,6 +12,8 @@ namespace {
 constexpr Handle FirstFile = 5;
 constexpr Handle Slots = 64;
 HANDLE Files[Slots];
+// A file whose stamp can be read but not set: opened for its attributes only.
+bool StampOnly[Slots];
 
 HANDLE Native(Handle file) {
     if (file == StdInHandle) return GetStdHandle(STD_INPUT_HANDLE);
@@ -63,11 +65,21 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         path[n] = L'\0';
     }
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    // Setting a stamp needs no more than the right to write the attributes;
-    // the write access asked for all the same makes a read-only file
-    // refuse, as it does on DOS.
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     HANDLE h = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool stampOnly = false;
+    // Reading a stamp needs no more than the right to read the attributes,
+    // as on Windows: a read-only file, or one another program holds, gives
+    // its stamp; setting it is refused then.
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::ReadWrite) {
+        DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+            h = CreateFileW(path, FILE_READ_ATTRIBUTES, share | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            stampOnly = h != INVALID_HANDLE_VALUE;
+            if (!stampOnly) SetLastError(error);
+        }
+    }
     if (h == INVALID_HANDLE_VALUE) return OpenResult{0, DosError(GetLastError())};
     // DOS cannot open a device or a pipe by name as a file.
     if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -75,6 +87,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         return OpenResult{0, 5};
     }
     Files[slot] = h;
+    StampOnly[slot] = stampOnly;
     return OpenResult{slot, 0};
 }
 
@@ -129,6 +142,7 @@ StampResult GetFileStamp(Handle file) {
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     HANDLE h = Native(file);
     if (h == INVALID_HANDLE_VALUE) return 6;
+    if (file < Slots && StampOnly[file]) return 5;
     SYSTEMTIME local = {};
     local.wYear = static_cast<WORD>((stamp >> 25) + 1980);
     local.wMonth = static_cast<WORD>((stamp >> 21) & 15);
