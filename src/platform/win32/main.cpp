@@ -1,6 +1,6 @@
 // The Windows program: the command line split into words as the Microsoft C
 // runtime splits argv, each word kept in its UTF-16 form and in the bytes of
-// the console's code page, then the core.
+// the console's code page, then --help and --version, then the core.
 //
 // A word the code page cannot hold exactly is never mapped to a look-alike
 // (best fit would make "ł.txt" name "l.txt"). A file name keeps its UTF-16
@@ -9,6 +9,7 @@
 // refused before the first word runs.
 #include "platform/dos_services.h"
 #include "platform/win32/win32.h"
+#include "temporax_version.h"
 
 namespace {
 
@@ -119,6 +120,13 @@ void ToBytes(Word& w) {
     w.ByteSize = static_cast<uint16_t>(BytesUsed - w.ByteStart);
 }
 
+bool Equals(const Word& w, const char* text) {
+    uint32_t k = 0;
+    for (; text[k] != '\0'; ++k)
+        if (k >= w.ByteSize || Bytes[w.ByteStart + k] != text[k]) return false;
+    return k == w.ByteSize;
+}
+
 // The part shown of a word in a message: its bytes, cut to a text's 255.
 TextView Shown(const Word& w) {
     return TextView(Bytes + w.ByteStart, static_cast<uint8_t>(w.ByteSize > 255 ? 255 : w.ByteSize));
@@ -138,6 +146,51 @@ void RefuseInexactWords() {
                                   TextView(digits + sizeof digits - n, n), LineEnd()};
         for (TextView part : parts) ConWrite(part);
         Halt(7);
+    }
+}
+
+// Windows' own part of --help: its examples and where its manual is.
+constexpr const char UsageTail[] =
+    "Examples in a batch file:\n"
+    "  for /f \"delims=\" %%a in ('temporax D1 F1 R') do set YESTERDAY=%%a\n"
+    "                                     yesterday's date, 2006-04-28\n"
+    "  temporax D1 F1 PYESTERDAY > SETDATE.BAT\n"
+    "  call SETDATE.BAT                   the same through a CALLed SET file\n"
+    "  temporax ] O\"%~1\" - D2400001 F9 B7 R\n"
+    "                                     a file's age in whole days, 0003\n"
+    "\n"
+    "The full manual, TEMPORAX.TXT (code page 437, CR LF), is in the zip that\n"
+    "held this program; section 18 is about Windows.\n";
+
+// The text with each "\n" written as the line end, CR LF.
+void WriteAll(const char* text) {
+    while (*text != '\0') {
+        uint32_t n = 0;
+        while (text[n] != '\0' && text[n] != '\n' && n < 255) ++n;
+        StdOutWrite(TextView(text, static_cast<uint8_t>(n)));
+        text += n;
+        if (*text == '\n') {
+            StdOutWrite(LineEnd());
+            ++text;
+        }
+    }
+}
+
+// --help and --version, as the one and only word, as on Linux; /? stays the
+// banner ("?" is a command word).
+void GnuOption() {
+    if (WordCount != 1) return;
+    if (Equals(Words[0], "--help")) {
+        WriteAll(HostedUsage(HostedUsagePart::Head));
+        WriteAll(HostedUsage(HostedUsagePart::Commands));
+        WriteAll(UsageTail);
+        Halt(0);
+    }
+    if (Equals(Words[0], "--version")) {
+        WriteAll("temporax ");
+        WriteAll(TemporaxVersion);
+        WriteAll("\n");
+        Halt(0);
     }
 }
 
@@ -177,6 +230,7 @@ int main() {
     Win32InstallBreak();
     Split(AfterProgramName(GetCommandLineW()));
     for (uint32_t i = 0; i < WordCount; ++i) ToBytes(Words[i]);
+    GnuOption();
     RefuseInexactWords();
     ProgramMain();
 }
