@@ -205,25 +205,52 @@ void ParamStr(uint16_t i, Text<255>& out) {
     out.Append(Shown(Words[i - 1]));
 }
 
+namespace {
+
+// The last name taken as given, for an O without a name, which names the
+// last file again: its bytes as the core holds them, and its UTF-16 text.
+char LastBytes[255];
+uint8_t LastByteCount = 0;
+wchar_t LastWide[2 * 255 + 1];
+
+bool SameBytes(const char* a, TextView b) {
+    for (uint8_t k = 0; k < b.size; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+bool CopyOut(const wchar_t* from, uint32_t n, wchar_t* out, uint32_t room) {
+    if (n + 1 > room) return false;
+    for (uint32_t k = 0; k < n; ++k) out[k] = from[k];
+    out[n] = L'\0';
+    return true;
+}
+
+}  // namespace
+
 bool Win32NameAsGiven(TextView name, wchar_t* out, uint32_t room) {
-    if (Current < 1 || Current > WordCount || name.Empty()) return false;
-    const Word& w = Words[Current - 1];
-    if (!w.Inexact || name.size > w.ByteSize) return false;
-    const char* tail = Bytes + w.ByteStart + (w.ByteSize - name.size);
-    for (uint8_t k = 0; k < name.size; ++k)
-        if (tail[k] != name[k]) return false;
+    if (name.Empty()) return false;
+    const Word* w = Current >= 1 && Current <= WordCount ? &Words[Current - 1] : nullptr;
+    if (w == nullptr || !w->Inexact || name.size > w->ByteSize ||
+        !SameBytes(Bytes + w->ByteStart + (w->ByteSize - name.size), name)) {
+        // Not the end of the running word: perhaps the last name again.
+        if (LastByteCount == 0 || name.size != LastByteCount || !SameBytes(LastBytes, name)) return false;
+        uint32_t n = 0;
+        while (LastWide[n] != L'\0') ++n;
+        return CopyOut(LastWide, n, out, room);
+    }
     // As many characters from the end of the UTF-16 text.
-    const wchar_t* begin = Wide + w.WideStart;
-    const wchar_t* p = begin + w.WideSize;
+    const wchar_t* begin = Wide + w->WideStart;
+    const wchar_t* p = begin + w->WideSize;
     for (uint8_t k = 0; k < name.size; ++k) {
         --p;
         if (p > begin && IsLowSurrogate(*p) && IsHighSurrogate(p[-1])) --p;
     }
-    uint32_t n = static_cast<uint32_t>(begin + w.WideSize - p);
-    if (n + 1 > room) return false;
-    for (uint32_t k = 0; k < n; ++k) out[k] = p[k];
-    out[n] = L'\0';
-    return true;
+    uint32_t n = static_cast<uint32_t>(begin + w->WideSize - p);
+    if (!CopyOut(p, n, LastWide, sizeof LastWide / sizeof LastWide[0])) return false;
+    for (uint8_t k = 0; k < name.size; ++k) LastBytes[k] = name[k];
+    LastByteCount = name.size;
+    return CopyOut(p, n, out, room);
 }
 
 int main() {
