@@ -141,7 +141,8 @@ void RefuseInexactWords() {
         // The code page's number, in decimal.
         char digits[10];
         uint8_t n = 0;
-        for (UINT cp = Win32CodePage(); n == 0 || cp != 0; cp /= 10) digits[sizeof digits - ++n] = static_cast<char>('0' + cp % 10);
+        for (UINT cp = Win32CodePage(); n == 0 || cp != 0; cp /= 10)
+            digits[sizeof digits - ++n] = static_cast<char>('0' + cp % 10);
         const TextView parts[] = {" TEMPORAX: \"", Shown(w), "\" holds characters outside code page ",
                                   TextView(digits + sizeof digits - n, n), LineEnd()};
         for (TextView part : parts) ConWrite(part);
