@@ -35,7 +35,7 @@ file(GLOB EMULATED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/em
 set(WIN32_SOURCES ${CORE_SOURCES} ${WIN32_PLATFORM_SOURCES} ${EMULATED_SOURCES})
 # Windows 7 and later: GetTimeZoneInformationForYear, CancelSynchronousIo.
 set(WIN32_CXX_FLAGS -std=c++20 -O2 -D_WIN32_WINNT=0x0601 -DWIN32_LEAN_AND_MEAN ${TEMPORAX_WARNINGS}
-    -I${CMAKE_SOURCE_DIR}/src)
+    -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_BINARY_DIR}/generated)
 set(WIN32_OBJ_DIR ${CMAKE_BINARY_DIR}/win32-obj)
 file(MAKE_DIRECTORY ${WIN32_OBJ_DIR})
 
@@ -53,6 +53,23 @@ foreach(source ${WIN32_SOURCES})
     VERBATIM)
   list(APPEND WIN32_OBJECTS ${object})
 endforeach()
+
+# The version resource (version, product name, copyright) that Explorer's
+# file properties show, from the project() line.
+find_program(MINGW_WINDRES NAMES x86_64-w64-mingw32-windres)
+if(MINGW_WINDRES)
+  configure_file(${CMAKE_SOURCE_DIR}/src/platform/win32/temporax.rc.in ${WIN32_OBJ_DIR}/temporax.rc @ONLY)
+  set(WIN32_RESOURCE ${WIN32_OBJ_DIR}/temporax_rc.obj)
+  add_custom_command(
+    OUTPUT ${WIN32_RESOURCE}
+    COMMAND ${MINGW_WINDRES} --target=pe-x86-64 -i ${WIN32_OBJ_DIR}/temporax.rc -o ${WIN32_RESOURCE}
+    DEPENDS ${WIN32_OBJ_DIR}/temporax.rc
+    COMMENT "Building the version resource of temporax.exe"
+    VERBATIM)
+  list(APPEND WIN32_OBJECTS ${WIN32_RESOURCE})
+else()
+  message(STATUS "temporax.exe: no version resource (x86_64-w64-mingw32-windres not found)")
+endif()
 
 # In a folder of its own: CMake takes a dependency on "temporax.exe" beside
 # the host's temporax for that target.

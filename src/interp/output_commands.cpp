@@ -131,12 +131,12 @@ void CmdRun(TextView arg) {
     // are refused, as a name that does not fit a word is.
     Text<255> comspec;
     OwnEnvVar("COMSPEC", comspec);
-    if (comspec.Size() > MaxProgramPath) {
+    if (comspec.Size() > Limits().ProgramPath) {
         ConQuoted("", comspec, " COMSPEC path too long");
         Halt(ExitCode::NameTooLong);
     }
     Text<255> tail(" /C ");
-    if (line.Size() > MaxCommandTail - tail.Size()) {
+    if (line.Size() > Limits().CommandTail - tail.Size()) {
         ConQuoted("", arg, " Command line too long");
         Halt(ExitCode::NameTooLong);
     }

@@ -1,9 +1,10 @@
 // Start-up, the words of the command stream and the after-command step.
 //
-// A word is cut to 80 characters; a leading "-" or "/" is dropped from a word
-// of two or more characters; the next character, upper-cased (a to z only), is
-// the command and the rest its argument (commands.h). Command files are read
-// in command_file.cpp.
+// A word is cut to MaxWordLength characters (80 on DOS, 254 on the hosted
+// builds); a leading "-" or "/" is dropped from a word of two or more
+// characters; the next character, upper-cased (a to z only), is the command
+// and the rest its argument (commands.h). Command files are read in
+// command_file.cpp.
 #include "interp/program.h"
 
 #include "base/messages.h"
@@ -70,8 +71,9 @@ const char* WordEnd(const char* p, const char* end) {
 
 // The word, cut short by its line when `cutShort`.
 void RunWord(TextView word, bool cutShort) {
-    if (cutShort || word.size > MaxWordLength) RefuseCutName(word);
-    word = word.First(MaxWordLength);
+    const uint8_t most = Limits().Word;
+    if (cutShort || word.size > most) RefuseCutName(word);
+    word = word.First(most);
     // Only a host shell can hand over an empty word; it names no command.
     if (word.Empty()) return;
     word = word.Sub(CommandAt(word));
@@ -82,6 +84,13 @@ void RunWord(TextView word, bool cutShort) {
 }
 
 }  // namespace
+
+bool WordNamesFile(TextView word) {
+    uint8_t k = word.size > 1 && (word[0] == '-' || word[0] == '/');
+    if (k >= word.size) return false;
+    char command = UpperAscii(word[k]);
+    return command == 'O' || command == '@';
+}
 
 void DoCommand(TextView word) { RunWord(word, false); }
 

@@ -9,7 +9,7 @@
 #include "interp/command_file.h"
 #include "platform/dos_services.h"
 
-// One command word (cut to 80 characters), then the after-command step:
+// One command word (cut to MaxWordLength characters), then the after-command step:
 // Normalize, and the trace line when tracing. ";" has no after-command step.
 void DoCommand(TextView word);
 // The words of a line of a command file, split at spaces only (a TAB stays
@@ -24,4 +24,3 @@ void RunLine(TextView line, bool cut);
 // " TEMPORAX:  Year Month Day, Seconds" for the working moment.
 void WriteTraceLine();
 
-constexpr uint8_t MaxWordLength = 80;

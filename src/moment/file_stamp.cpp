@@ -5,7 +5,7 @@
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
-Text<80> LastFile;
+Text<255> LastFile;
 
 namespace {
 

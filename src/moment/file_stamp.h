@@ -7,9 +7,10 @@
 
 #include "base/text.h"
 #include "platform/dos_structures.h"
+#include "platform/dos_services.h"
 
 // The name of the last "O" that gave one, without its "*"; empty at start.
-extern Text<80> LastFile;
+extern Text<255> LastFile;
 
 // Read form (no leading "*"): the moment := the file's stamp, fields taken as
 // stored (the normalisation after the command resolves them).

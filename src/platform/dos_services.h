@@ -142,14 +142,22 @@ void ParamStr(uint32_t i, Text<255>& out);
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
 void OwnEnvVar(TextView name, Text<255>& value);
 
-// What DOS's int 21h 4B00h can take: a program's path of 79 characters (80
-// bytes with its zero) and a command tail of 126 (128 bytes with its length
-// byte and CR). The program refuses a longer one rather than run a cut one.
-constexpr uint8_t MaxProgramPath = 79;
-constexpr uint8_t MaxCommandTail = 126;
+// How much of a word, a program's path and a command tail the platform takes
+// whole; the program refuses a longer name, path or tail rather than use a
+// cut one, which would be another file, variable or command. DOS cuts the
+// words of its 127-byte command tail at 80, and int 21h 4B00h takes a path of
+// 79 characters (80 bytes with its zero) and a tail of 126 (128 bytes with
+// its length byte and CR). The hosted builds take what a Text holds: a word
+// of 254, so that a parameter cut at 255 still shows as too long, and a path
+// and a tail of 255.
+struct PlatformLimits {
+    uint8_t Word, ProgramPath, CommandTail;
+};
+PlatformLimits Limits();
 
-// Runs the program at `path` (at most MaxProgramPath characters) with the
-// command tail (at most MaxCommandTail) and the program's own environment. Returns 0 once the child has run (its
+// Runs the program at `path` (at most Limits().ProgramPath characters) with
+// the command tail (at most Limits().CommandTail) and the program's own
+// environment. Returns 0 once the child has run (its
 // result is not examined), or the DOS error number when it could not be
 // started at all (2 file not found, 3 path not found, 5 access denied,
 // 8 not enough memory, 10 bad environment, 11 bad format).
@@ -208,6 +216,17 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 // The whole run, from the parameters to Halt: the one function of the core
 // that a platform's entry calls, once its services are ready.
 [[noreturn]] void ProgramMain();
+
+// True when the word's argument is a file's name (O, O*, @): a platform
+// whose names are not bytes of a code page may open it as the user gave it.
+bool WordNamesFile(TextView word);
+
+// The usage summary that --help shows on the hosted builds, in parts, each
+// ended by a line end "\n": the usage lines and what the program does; the
+// commands and the common forms. Each platform adds its own examples and
+// where its manual is.
+enum class HostedUsagePart : uint8_t { Head, Commands };
+const char* HostedUsage(HostedUsagePart part);
 
 // --- The end ---------------------------------------------------------------
 

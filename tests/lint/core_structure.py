@@ -105,8 +105,8 @@ def main():
             target = m.group(1)
             if "/" not in target:
                 # The version header that the build generates, for --help and
-                # --version on the host.
-                if not (source == "platform/posix" and target == "temporax_version.h"):
+                # --version on the hosted builds.
+                if not (source in ("platform/posix", "platform/win32") and target == "temporax_version.h"):
                     problems.append(f"{rel}:{n}: includes {target}, which is no file of src/")
                 continue
             if not (src / target).is_file():

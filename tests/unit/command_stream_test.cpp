@@ -58,15 +58,17 @@ TEST_F(CommandStream, RemarkAndEqualsAndPrefixes) {
     }
 }
 
-TEST_F(CommandStream, AWordIsCutTo80CharactersButNeverAName) {
-    // Text keeps the cut: "'" and 99 characters write 79 of them.
-    EXPECT_EQ(Run({"'" + std::string(99, 'x')}), 0);
-    EXPECT_EQ(Fake().Out, std::string(79, 'x'));
+TEST_F(CommandStream, AWordIsCutToItsLengthButNeverAName) {
+    // 80 characters on DOS, 254 on the hosted builds whose core this is.
+    const size_t most = Limits().Word;
+    // Text keeps the cut: "'" and more characters than a word writes the rest of a word.
+    EXPECT_EQ(Run({"'" + std::string(most + 19, 'x')}), 0);
+    EXPECT_EQ(Fake().Out, std::string(most - 1, 'x'));
     // A cut name would select another file or variable: the word is refused.
     for (std::string lead : {"@", "O", "o*", "V", "E", "P", "Q", "R", "C", "!", "-V", "/@"}) {
         ResetFake();
-        Fake().Files[std::string(79, 'N')].Content = "";
-        std::string word = lead + std::string(100 - lead.size(), 'N');
+        Fake().Files[std::string(most - 1, 'N')].Content = "";
+        std::string word = lead + std::string(most + 1 - lead.size(), 'N');
         EXPECT_EQ(Run({word}), 7) << lead;
         EXPECT_EQ(Fake().Con, " TEMPORAX: \"" + word + "\" Name too long\n") << lead;
         EXPECT_TRUE(Fake().Opened.empty()) << lead;

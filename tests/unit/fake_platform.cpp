@@ -159,6 +159,7 @@ uint16_t RunProgram(TextView path, TextView tail) {
 }
 void SwapVectors() { ++state.VectorSwaps; }
 DosVersion GetDosVersion() { return state.Version; }
+PlatformLimits Limits() { return state.Limits; }
 
 uint8_t MemReadByte(uint16_t segment, uint16_t offset) {
     return state.Memory[(static_cast<uint32_t>(segment) * 16 + offset) & 0xFFFFF];

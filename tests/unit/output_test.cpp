@@ -39,21 +39,27 @@ TEST_F(Output, RunHandsTheLineToComspec) {
     EXPECT_EQ(Fake().VectorSwaps, 4);
 }
 
-// A command line or COMSPEC path that DOS would cut is refused, never run
-// cut: the tail holds 126 characters, " /C " among them; a path 79.
+// A command line or COMSPEC path that the platform would cut is refused,
+// never run cut: on DOS the tail holds 126 characters, " /C " among them, and
+// a path 79; a hosted build takes a tail of 255 and a path as long as a text.
 TEST_F(Output, RunRefusesALineOrPathThatDoesNotFit) {
+    constexpr PlatformLimits Dos{80, 79, 126}, Hosted{254, 255, 255};
     struct Row {
+        PlatformLimits limits;
         size_t line, path;
         int exit;  // -1: the program runs
         const char* con;
     } rows[] = {
-        {122, 79, -1, ""},
-        {123, 79, 7, " TEMPORAX: \"LONG\" Command line too long\n"},
-        {200, 79, 7, " TEMPORAX: \"LONG\" Command line too long\n"},
-        {10, 80, 7, nullptr},
+        {Dos, 122, 79, -1, ""},
+        {Dos, 123, 79, 7, " TEMPORAX: \"LONG\" Command line too long\n"},
+        {Dos, 200, 79, 7, " TEMPORAX: \"LONG\" Command line too long\n"},
+        {Dos, 10, 80, 7, nullptr},
+        {Hosted, 200, 200, -1, ""},
+        {Hosted, 240, 255, -1, ""},
     };
     for (const Row& r : rows) {
         ResetFake();
+        Fake().Limits = r.limits;
         FakeProcesses({"LONG=" + std::string(r.line, 'x')});
         std::string path = "C:\\" + std::string(r.path - 3, 'P');
         Fake().OwnEnv["COMSPEC"] = path;

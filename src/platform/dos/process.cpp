@@ -140,6 +140,13 @@ DosExec:
     retl
 )");
 
+// What int 21h 4B00h takes: a path of 79 characters, 80 bytes with its zero,
+// and a tail of 126, 128 bytes with its length byte and CR.
+constexpr uint8_t MaxProgramPath = 79;
+constexpr uint8_t MaxCommandTail = 126;
+
+PlatformLimits Limits() { return PlatformLimits{80, MaxProgramPath, MaxCommandTail}; }
+
 uint16_t RunProgram(TextView path, TextView tail) {
     char pathZ[MaxProgramPath + 1];
     uint8_t n = path.size < MaxProgramPath ? path.size : MaxProgramPath;

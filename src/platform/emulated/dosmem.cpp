@@ -252,6 +252,12 @@ std::vector<std::string> HostOwnEnvironment() {
     return DosLayout(Memory).Entries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv));
 }
 
+void HostTopChanges(void (*each)(const char* text, uint16_t size, bool set, void* context), void* context) {
+    EnsureBuilt();
+    for (const SessionChange& c : CurrentSession().Changes)
+        each(c.Text.data(), static_cast<uint16_t>(c.Text.size()), c.Set, context);
+}
+
 namespace {
 
 // Saves the session when the run changed it (or it is new) and lets go of

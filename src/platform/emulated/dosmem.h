@@ -9,6 +9,12 @@
 // the environment of a program that the host runs.
 std::vector<std::string> HostOwnEnvironment();
 
+// For a child that the OS starts with the process's own environment: each
+// change the top-level block holds against the process environment (the
+// session's earlier runs' and this run's, as they stand), in the order they
+// apply. `text` is the entry NAME=value when `set`, else the name removed.
+void HostTopChanges(void (*each)(const char* text, uint16_t size, bool set, void* context), void* context);
+
 // Around a child run: the session file is saved and its lock let go, then
 // locked and read again, so that the child (this program again, perhaps) can
 // use the session as a child on DOS uses the same memory.

@@ -19,6 +19,9 @@ char OutBytes[32768];
 
 }  // namespace
 
+// A hosted shell hands over words as long as the text that carries them.
+PlatformLimits Limits() { return PlatformLimits{254, 255, 255}; }
+
 OutBuffer StdOutBuffer() { return OutBuffer{OutBytes, sizeof OutBytes}; }
 
 ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }

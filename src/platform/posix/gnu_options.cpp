@@ -11,43 +11,9 @@
 
 namespace {
 
-constexpr const char HelpText[] =
-    "Usage: temporax [WORD]...\n"
-    "       temporax --help | --version\n"
-    "\n"
-    "Starts from Now, the local date and time, runs the command words from left\n"
-    "to right against one moment, and writes it in a chosen form: as a SET line,\n"
-    "as bare text, or into the emulated DOS environment. Offsets subtract: D1 is\n"
-    "yesterday, D-1 tomorrow. Messages go to standard error; a failure is told\n"
-    "by the exit code.\n"
-    "\n"
-    "Sources      T<text> a date-time text, C<name> a variable, O<file> a file's\n"
-    "             stamp (O*<file> sets it), ^ the clock, U<n> zone n east to UTC,\n"
-    "             $'\\xaa' (byte AAh) Easter Sunday of the year\n"
-    "Offsets      back n: D days, W weeks, H hours, M minutes, S seconds,\n"
-    "             N months (day clamped), ~ months, Y years (29 Feb clamped),\n"
-    "             _ years; ] save, [ restore, - saved minus working moment\n"
-    "Truncation   Z<n>: 1 minute, 2 hour, 3 day, 4 month, 5 year, 7 ISO week,\n"
-    "             11 tax week, 12 tax month, 13 tax year, 14 quarter,\n"
-    "             15 to 17 off a weekend\n"
-    "Forms        F<n>, the sum of: 1 date only, 2 time only, 4 ISO week,\n"
-    "             8 Julian Day Number, 16 Unix time, 32 tax week, 64 tax month,\n"
-    "             128 ordinal, 256 text, 512 quarter, 1024 seconds of the day,\n"
-    "             2048 day-month-year, 4096 signed seconds, 32768 random\n"
-    "Outputs      P<name> a SET line, Q<name> an @SET line, R<name> a line after\n"
-    "             an own variable, E<name> V<name> into a variable, '<text> text,\n"
-    "             *<n> spaces, ** a quote, !<name> run a command line,\n"
-    "             $'\\x9c' (byte 9Ch) pause for Enter\n"
-    "Settings     # $ $$ base 10, 16, 36; I J K<c> separators; B<n> L<n> first\n"
-    "             and most characters kept; G<n> environment level; A<n> summer\n"
-    "             rule; &<text> zone names; :<n> random range; X<n> trace\n"
-    "Program      @<file> a command file (@ alone: standard input), ;<any> a\n"
-    "             remark, = normalise, ? the banner\n"
-    "\n"
-    "Common forms at 2006-04-29 12:34:56:\n"
-    "  F0 2006-04-29T12:34:56   F1 2006-04-29   F2 12:34:56   F16 1146314096\n"
-    "  F5 2006-17-06 (ISO week)   F256 Sat, 29 Apr 2006 12:34:56 GMT\n"
-    "\n"
+// Linux's own part of the usage summary; the rest is the core's, shared with
+// Windows.
+constexpr const char HelpTail[] =
     "Examples:\n"
     "  YESTERDAY=$(temporax D1 F1 R)      yesterday's date, 2006-04-28\n"
     "  temporax Z7 F1 PMONDAY             SET MONDAY=2006-04-24\n"
@@ -58,7 +24,7 @@ constexpr const char HelpText[] =
     "/usr/share/doc/temporax, or in share/doc/temporax under the prefix that\n"
     "cmake --install was given.\n";
 
-void WriteAndEnd(const char* text) {
+void Write(const char* text) {
     size_t left = std::strlen(text);
     while (left > 0) {
         uint8_t n = static_cast<uint8_t>(left > 255 ? 255 : left);
@@ -66,6 +32,10 @@ void WriteAndEnd(const char* text) {
         text += n;
         left -= n;
     }
+}
+
+[[noreturn]] void WriteAndEnd(const char* text) {
+    Write(text);
     Halt(ExitCode::Ok);
 }
 
@@ -73,6 +43,10 @@ void WriteAndEnd(const char* text) {
 
 void HostGnuOption(int argc, char** argv) {
     if (argc != 2) return;
-    if (std::strcmp(argv[1], "--help") == 0) WriteAndEnd(HelpText);
+    if (std::strcmp(argv[1], "--help") == 0) {
+        Write(HostedUsage(HostedUsagePart::Head));
+        Write(HostedUsage(HostedUsagePart::Commands));
+        WriteAndEnd(HelpTail);
+    }
     if (std::strcmp(argv[1], "--version") == 0) WriteAndEnd(TemporaxVersionText);
 }

@@ -1,21 +1,13 @@
 // Console, standard output and the end of the run on Windows. The console
-// device is CONOUT$, so that messages reach the screen whatever standard
-// output and standard error are redirected to; without a console it is
-// standard error. Standard output is bytes, written as the core hands them
-// over from its buffer.
+// device is standard error, as on Linux, so that 2>nul, 2>err.txt and 2>&1
+// hide or catch the messages. Standard output is bytes, written as the core
+// hands them over from its buffer.
 #include <cstring>
 
 #include "platform/dos_services.h"
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
-
-namespace {
-
-HANDLE Con = INVALID_HANDLE_VALUE;
-bool ConOwned = false;
-
-}  // namespace
 
 UINT Win32CodePage() {
     static UINT cached = 0;
@@ -30,20 +22,32 @@ UINT Win32CodePage() {
     return cp;
 }
 
-std::wstring Win32Wide(const char* bytes, size_t size) {
-    if (size == 0) return std::wstring();
-    int n = MultiByteToWideChar(Win32CodePage(), 0, bytes, static_cast<int>(size), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(Win32CodePage(), 0, bytes, static_cast<int>(size), out.data(), n);
-    return out;
+int Win32ToWide(const char* bytes, size_t size, wchar_t* out, size_t room) {
+    if (size == 0) return 0;
+    if (size > 0x7fffffff || room > 0x7fffffff) return -1;
+    int n = MultiByteToWideChar(Win32CodePage(), 0, bytes, static_cast<int>(size), out, static_cast<int>(room));
+    return n == 0 ? -1 : n;
 }
 
-std::string Win32Bytes(const wchar_t* wide, size_t size) {
-    if (size == 0) return std::string();
-    int n = WideCharToMultiByte(Win32CodePage(), 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(Win32CodePage(), 0, wide, static_cast<int>(size), out.data(), n, nullptr, nullptr);
-    return out;
+char Win32OneByte(const wchar_t* wide, int units, bool& inexact) {
+    char byte = '?';
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(Win32CodePage(), WC_NO_BEST_FIT_CHARS, wide, units, &byte, 1, "?", &defaulted);
+    if (n != 1 || defaulted) {
+        inexact = true;
+        return '?';
+    }
+    return byte;
+}
+
+int Win32ToBytes(const wchar_t* wide, size_t size, char* out, size_t room, bool& inexact) {
+    if (size == 0) return 0;
+    if (size > 0x7fffffff || room > 0x7fffffff) return -1;
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(Win32CodePage(), WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(size), out,
+                                static_cast<int>(room), "?", &defaulted);
+    if (defaulted) inexact = true;
+    return n == 0 ? -1 : n;
 }
 
 bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
@@ -57,19 +61,9 @@ bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
     return true;
 }
 
-HANDLE Win32ConHandle() {
-    if (Con == INVALID_HANDLE_VALUE) OpenCon();
-    return Con;
-}
+HANDLE Win32ConHandle() { return GetStdHandle(STD_ERROR_HANDLE); }
 
-uint16_t OpenCon() {
-    if (Con != INVALID_HANDLE_VALUE) return 0;
-    Con = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
-    ConOwned = Con != INVALID_HANDLE_VALUE;
-    if (!ConOwned) Con = GetStdHandle(STD_ERROR_HANDLE);
-    return 0;
-}
+uint16_t OpenCon() { return 0; }
 
 void ConWrite(TextView text) {
     Win32CheckBreak();
@@ -78,11 +72,7 @@ void ConWrite(TextView text) {
     (void)Win32WriteAll(Win32ConHandle(), text.data, text.size);
 }
 
-void CloseCon() {
-    if (ConOwned) CloseHandle(Con);
-    ConOwned = false;
-    Con = INVALID_HANDLE_VALUE;
-}
+void CloseCon() {}
 
 bool WriteStdOut(const char* data, uint16_t size) {
     Win32CheckBreak();

@@ -1,5 +1,6 @@
-// Files on Windows: CreateFileW on the name in the console's code page, and
-// the last-write time read and set in local time, packed into the DOS (FAT)
+// Files on Windows: CreateFileW on the name as the command line gave it (or
+// from the console's code page, for a name read from a file), and the
+// last-write time read and set in local time, packed into the DOS (FAT)
 // stamp (platform/dos_structures.h) with its 2-second steps. The program's
 // handles are small numbers, as DOS hands them out: 0 and 1 are standard
 // input and output, the files take the numbers from 5 on.
@@ -12,6 +13,8 @@ namespace {
 constexpr Handle FirstFile = 5;
 constexpr Handle Slots = 64;
 HANDLE Files[Slots];
+// A file whose stamp can be read but not set: opened for its attributes only.
+bool StampOnly[Slots];
 
 HANDLE Native(Handle file) {
     if (file == StdInHandle) return GetStdHandle(STD_INPUT_HANDLE);
@@ -48,13 +51,30 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     Handle slot = FirstFile;
     while (slot < Slots && Files[slot] != nullptr) ++slot;
     if (slot == Slots) return OpenResult{0, 4};
-    // Setting a stamp needs no more than the right to write the attributes;
-    // the write access asked for all the same makes a read-only file
-    // refuse, as it does on DOS.
+    // A name of up to 255 bytes, each one character, or its UTF-16 text as
+    // the user gave it, at most two units a byte.
+    wchar_t path[2 * 255 + 1];
+    if (!Win32NameAsGiven(name, path, sizeof path / sizeof path[0])) {
+        int n = Win32ToWide(name.data, name.size, path, sizeof path / sizeof path[0] - 1);
+        if (n < 0) return OpenResult{0, 3};
+        path[n] = L'\0';
+    }
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    std::wstring path = Win32Wide(name);
-    HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool stampOnly = false;
+    // Reading a stamp needs no more than the right to read the attributes,
+    // as on Windows: a read-only file, or one another program holds, gives
+    // its stamp; setting it is refused then.
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::ReadWrite) {
+        DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+            h = CreateFileW(path, FILE_READ_ATTRIBUTES, share | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            stampOnly = h != INVALID_HANDLE_VALUE;
+            if (!stampOnly) SetLastError(error);
+        }
+    }
     if (h == INVALID_HANDLE_VALUE) return OpenResult{0, DosError(GetLastError())};
     // DOS cannot open a device or a pipe by name as a file.
     if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -62,6 +82,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         return OpenResult{0, 5};
     }
     Files[slot] = h;
+    StampOnly[slot] = stampOnly;
     return OpenResult{slot, 0};
 }
 
@@ -111,6 +132,7 @@ StampResult GetFileStamp(Handle file) {
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     HANDLE h = Native(file);
     if (h == INVALID_HANDLE_VALUE) return 6;
+    if (file < Slots && StampOnly[file]) return 5;
     StampFields f = UnpackFatStamp(stamp);
     SYSTEMTIME local = {};
     local.wYear = static_cast<WORD>(f.Year);

@@ -1,17 +1,23 @@
 // Running a command line on Windows: the interpreter that COMSPEC names (else
 // cmd.exe, found on the search path) with the DOS tail " /C line", through
-// CreateProcessW, waited for. The child's environment is the program's own
-// block as it stands, with the variables Windows keeps for each drive's
-// folder ("=C:=C:\...") passed on. Its exit code is not examined, as on DOS;
-// a failure to start it is the DOS error number.
-#include <string>
-#include <vector>
-
+// CreateProcessW, waited for. Its exit code is not examined, as on DOS; a
+// failure to start it is the DOS error number.
+//
+// The child's environment is the program's own, as Windows gave it, every
+// character and every variable kept (the 32 KiB and the code page are the
+// emulated DOS memory's, not the child's), with the changes the top-level
+// block holds applied: the session's, earlier runs' and this run's.
 #include "platform/dos_services.h"
 #include "platform/emulated/dosmem.h"
 #include "platform/win32/win32.h"
 
 namespace {
+
+// cmd.exe takes a command line of at most 8191 characters; CreateProcessW
+// one of 32767, the longest path included.
+constexpr uint32_t MostTail = 8191;
+constexpr uint32_t LineRoom = 32768;
+wchar_t Line[LineRoom];
 
 uint16_t StartError(DWORD error) {
     switch (error) {
@@ -28,33 +34,152 @@ uint16_t StartError(DWORD error) {
     }
 }
 
+size_t WideLength(const wchar_t* p) {
+    size_t n = 0;
+    while (p[n] != L'\0') ++n;
+    return n;
+}
+
+// The name of an entry: up to its first "=" after the first character (the
+// folder of a drive is "=C:=C:\...").
+size_t NameLength(const wchar_t* entry, size_t size) {
+    size_t k = size > 0 ? 1 : 0;
+    while (k < size && entry[k] != L'=') ++k;
+    return k;
+}
+
+bool SameName(const wchar_t* a, size_t an, const wchar_t* b, size_t bn) {
+    // Windows matches variable names in any case.
+    return an == bn && CompareStringOrdinal(a, static_cast<int>(an), b, static_cast<int>(bn), TRUE) == CSTR_EQUAL;
+}
+
+// The child's block, built in memory of the process heap: the process's
+// entries, then the changes in order, each first removing the entries of
+// its name.
+struct Block {
+    wchar_t* Data = nullptr;
+    size_t Used = 0;  // characters, each entry ended by a zero
+    size_t Room = 0;
+    bool Failed = false;
+
+    bool Reserve(size_t more) {
+        if (Used + more + 1 <= Room) return true;
+        size_t room = (Used + more + 1) * 2;
+        void* grown = Data == nullptr ? HeapAlloc(GetProcessHeap(), 0, room * sizeof(wchar_t))
+                                      : HeapReAlloc(GetProcessHeap(), 0, Data, room * sizeof(wchar_t));
+        if (grown == nullptr) {
+            Failed = true;
+            return false;
+        }
+        Data = static_cast<wchar_t*>(grown);
+        Room = room;
+        return true;
+    }
+    void Add(const wchar_t* entry, size_t size) {
+        if (!Reserve(size + 1)) return;
+        for (size_t k = 0; k < size; ++k) Data[Used++] = entry[k];
+        Data[Used++] = L'\0';
+    }
+    void Remove(const wchar_t* name, size_t size) {
+        size_t from = 0, to = 0;
+        while (from < Used) {
+            size_t n = WideLength(Data + from);
+            bool drop = SameName(Data + from, NameLength(Data + from, n), name, size);
+            if (!drop) {
+                for (size_t k = 0; k <= n; ++k) Data[to + k] = Data[from + k];
+                to += n + 1;
+            }
+            from += n + 1;
+        }
+        Used = to;
+    }
+    ~Block() {
+        if (Data != nullptr) HeapFree(GetProcessHeap(), 0, Data);
+    }
+};
+
+void ApplyChange(const char* text, uint16_t size, bool set, void* context) {
+    Block& block = *static_cast<Block*>(context);
+    // A change holds at most the 32 KiB of a block.
+    static wchar_t wide[32768];
+    int n = Win32ToWide(text, size, wide, sizeof wide / sizeof wide[0]);
+    if (n < 0) {
+        block.Failed = true;
+        return;
+    }
+    size_t nameLength = set ? NameLength(wide, static_cast<size_t>(n)) : static_cast<size_t>(n);
+    block.Remove(wide, nameLength);
+    // An entry without "=" is no variable Windows can hold.
+    if (set && nameLength < static_cast<size_t>(n)) block.Add(wide, static_cast<size_t>(n));
+}
+
+bool BuildEnvironment(Block& block) {
+    wchar_t* process = GetEnvironmentStringsW();
+    if (process == nullptr) return false;
+    for (const wchar_t* p = process; *p != L'\0';) {
+        size_t n = WideLength(p);
+        block.Add(p, n);
+        p += n + 1;
+    }
+    FreeEnvironmentStringsW(process);
+    HostTopChanges(ApplyChange, &block);
+    // The block ends with an empty entry; an empty block is two zeros.
+    if (block.Used == 0) block.Add(L"", 0);
+    block.Add(L"", 0);
+    return !block.Failed;
+}
+
+// The program the core names by the bytes of COMSPEC (cut as DOS cuts it),
+// or, when that is the process's own COMSPEC or the start of it, that one
+// whole, as Windows holds it.
+bool AppendProgram(TextView path, uint32_t& used) {
+    static wchar_t own[LineRoom];
+    DWORD n = GetEnvironmentVariableW(L"COMSPEC", own, LineRoom);
+    if (n > 0 && n < LineRoom && !path.Empty()) {
+        static char bytes[LineRoom];
+        bool inexact = false;
+        int b = Win32ToBytes(own, n, bytes, sizeof bytes, inexact);
+        bool same = b >= path.size && (b == path.size || path.size == 79);
+        for (uint8_t k = 0; same && k < path.size; ++k) same = bytes[k] == path[k];
+        if (same) {
+            if (n + 2 > LineRoom - used) return false;
+            for (DWORD k = 0; k < n; ++k) Line[used++] = own[k];
+            return true;
+        }
+    }
+    if (path.Empty()) {
+        for (const wchar_t* p = L"cmd.exe"; *p != L'\0'; ++p) Line[used++] = *p;
+        return true;
+    }
+    int w = Win32ToWide(path.data, path.size, Line + used, LineRoom - used - 2);
+    if (w < 0) return false;
+    used += static_cast<uint32_t>(w);
+    return true;
+}
+
 }  // namespace
 
 uint16_t RunProgram(TextView path, TextView tail) {
-    std::wstring line = L"\"" + (path.Empty() ? std::wstring(L"cmd.exe") : Win32Wide(path)) + L"\"" + Win32Wide(tail);
-    std::wstring env;
-    for (const std::string& e : HostOwnEnvironment()) {
-        env += Win32Wide(e);
-        env += L'\0';
-    }
-    if (wchar_t* process = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = process; *p != L'\0'; p += wcslen(p) + 1)
-            if (*p == L'=') {
-                env += p;
-                env += L'\0';
-            }
-        FreeEnvironmentStringsW(process);
-    }
-    env += L'\0';
-    if (env.size() == 1) env += L'\0';
+    // The line: the program's path in quotes, then the tail. What does not
+    // fit is refused, never cut.
+    uint32_t used = 0;
+    Line[used++] = L'"';
+    if (!AppendProgram(path, used)) return 8;
+    Line[used++] = L'"';
+    int t = Win32ToWide(tail.data, tail.size, Line + used, LineRoom - used - 1);
+    if (t < 0 || static_cast<uint32_t>(t) > MostTail) return 8;
+    used += static_cast<uint32_t>(t);
+    Line[used] = L'\0';
+    Block env;
+    if (!BuildEnvironment(env)) return 8;
     STARTUPINFOW start = {};
     start.cb = sizeof start;
     PROCESS_INFORMATION child = {};
     // The child may be this program again, on the same session, as on DOS.
     HostLendSession();
     DWORD error = 0;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr,
-                       &start, &child)) {
+    if (CreateProcessW(nullptr, Line, nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, env.Data, nullptr, &start,
+                       &child)) {
         WaitForSingleObject(child.hProcess, INFINITE);
         CloseHandle(child.hProcess);
         CloseHandle(child.hThread);
