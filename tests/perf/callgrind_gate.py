@@ -102,13 +102,13 @@ def session_writes(valgrind, temporax, work, env):
 
     def run(writes, fill):
         with open(path, "w") as f:
-            f.write("temporax-session 1\ndos 5.00\ncapacity 32768\n")
-            f.write("".join(f"entry {e}\n" for e in (filler if fill else [])))
+            f.write("temporax-session 2\ndos 5.00\ncapacity 32768\n")
+            f.write("".join(f"set {e}\n" for e in (filler if fill else [])))
         words = [f"VVAR{k:03d}" for k in range(1, writes + 1)]
         ir, proc = instructions(valgrind, [temporax, "T2006-04-29T12:34:56"] + words, work,
                                 dict(env, TEMPORAX_DOSMEM=path))
         saved = open(path).read()
-        # Saved as the session's changes, the filler of the first format with them.
+        # Saved as the session's changes, the filler with them.
         if proc.returncode != 0 or any(f"set VAR{k:03d}={value}\n" not in saved for k in range(1, writes + 1)):
             problems.append(f"{writes} writes{' after filler' if fill else ''}: exit {proc.returncode}, "
                             f"the session lacks a written entry")

@@ -2,16 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "platform/emulated/session_file.h"
 
 // The exit code of a run whose session file (TEMPORAX_DOSMEM) is damaged,
 // cannot be read, or cannot be saved. No other failure of the program uses it.
 constexpr uint8_t SessionFileExitCode = 12;
 
-// The entries of the program's own (level 0) environment block as it stands:
-// the environment of a program that the host runs.
-std::vector<std::string> HostOwnEnvironment();
+// The bytes HostOwnEnvironment may write: a whole block and a zero byte.
+constexpr uint32_t OwnEnvironmentBytes = MaxSessionCapacity + 2;
+
+// The entries of the program's own (level 0) environment block as it stands,
+// the environment of a program that the host runs: each entry and its zero
+// byte, then one more zero byte, into `out` (OwnEnvironmentBytes hold them
+// all). Returns the number of entries.
+uint32_t HostOwnEnvironment(char* out, uint32_t size);
 
 // Around a child run: the session file is saved and its lock let go, then
 // locked and read again, so that the child (this program again, perhaps) can

@@ -36,10 +36,12 @@ uint16_t RunProgram(TextView path, TextView tail) {
     std::string interpreter = path.Empty() ? std::string("/bin/sh") : std::string(path.data, path.size);
     std::string line(tail.data, tail.size);
     if (line.rfind(" /C ", 0) == 0) line.erase(0, 4);
-    std::vector<std::string> entries = HostOwnEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : entries) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    static char entries[OwnEnvironmentBytes];
+    static char* envp[OwnEnvironmentBytes / 2 + 1];
+    uint32_t count = HostOwnEnvironment(entries, sizeof entries);
+    char* entry = entries;
+    for (uint32_t k = 0; k < count; entry += std::strlen(entry) + 1) envp[k++] = entry;
+    envp[count] = nullptr;
     char dashC[] = "-c";
     char* argv[] = {interpreter.data(), dashC, line.data(), nullptr};
 
@@ -56,7 +58,7 @@ uint16_t RunProgram(TextView path, TextView tail) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     HostLendSession();
     pid_t pid;
-    int err = posix_spawn(&pid, interpreter.c_str(), nullptr, &attr, argv, envp.data());
+    int err = posix_spawn(&pid, interpreter.c_str(), nullptr, &attr, argv, envp);
     if (err == 0) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -33,8 +33,10 @@ uint16_t StartError(DWORD error) {
 uint16_t RunProgram(TextView path, TextView tail) {
     std::wstring line = L"\"" + (path.Empty() ? std::wstring(L"cmd.exe") : Win32Wide(path)) + L"\"" + Win32Wide(tail);
     std::wstring env;
-    for (const std::string& e : HostOwnEnvironment()) {
-        env += Win32Wide(e);
+    static char entries[OwnEnvironmentBytes];
+    HostOwnEnvironment(entries, sizeof entries);
+    for (const char* e = entries; *e != '\0'; e += strlen(e) + 1) {
+        env += Win32Wide(e, strlen(e));
         env += L'\0';
     }
     if (wchar_t* process = GetEnvironmentStringsW()) {
