@@ -99,6 +99,13 @@ protected:
         }
         return text;
     }
+    // The capacity of a new session: the process environment (A=1, the
+    // session's absolute path, and `more` bytes of other entries) with its
+    // terminator and 1 KiB to spare, in whole paragraphs.
+    std::string NewCapacity(size_t more = 0) const {
+        size_t used = 4 + std::string("TEMPORAX_DOSMEM=" + dir_ + "/s.dosmem").size() + 1 + more + 1 + 1024;
+        return std::to_string((used + 15) / 16 * 16);
+    }
     void SetFileText(const std::string& text) {
         std::ofstream(dir_ + "/s.dosmem", std::ios::binary) << text;
         written_ = text;
@@ -136,13 +143,11 @@ TEST_F(Session, AWriteIsSavedWhenALaterWordFailsAndReadByTheNextRun) {
             DoCommand("%");  // Bad option: the run ends with exit code 3
         },
         ::testing::ExitedWithCode(3), "% = Bad option");
-    // The process environment (A, TEMPORAX_DOSMEM: 30 bytes with the
-    // terminator) and 1 KiB to spare, in whole paragraphs: 1056 bytes. Only
-    // the run's change is kept, not the process environment.
-    // A space inside an entry stands as it is; one at its end is escaped.
+    // Only the run's change is kept, not the process environment. A space
+    // inside an entry stands as it is; one at its end is escaped.
     const std::string saved = Header +
                               "dos 5.00\n"
-                              "capacity 1056\n"
+                              "capacity " + NewCapacity() + "\n"
                               "set V1= hello\\\\\\x01\\x20\n"
                               "end\n";
     EXPECT_EQ(FileText(), saved);
@@ -199,7 +204,7 @@ TEST_F(Session, OnlyTheSessionsChangesReachTheFile) {
             Halt(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(FileText(), Header + "dos 5.00\ncapacity 1088\nset KEEP=session\nunset A\nend\n");
+    EXPECT_EQ(FileText(), Header + "dos 5.00\ncapacity " + NewCapacity(15 + 13) + "\nset KEEP=session\nunset A\nend\n");
     // The next run's process environment, with the session's changes.
     EXPECT_EXIT(
         {
@@ -229,7 +234,9 @@ TEST_F(Session, TheProgramsOwnBlockIsACopyThatLevelZeroWrites) {
             uint32_t count = HostOwnEnvironment(env, sizeof env);
             std::vector<std::string> got;
             for (const char* e = env; *e != '\0'; e += std::strlen(e) + 1) got.emplace_back(e);
-            if (count != 2 || got != std::vector<std::string>{"TEMPORAX_DOSMEM=s.dosmem", "OWN=x"}) Halt(4);
+            // The session's name is absolute for a child in another folder.
+            if (count != 2 || got != std::vector<std::string>{"TEMPORAX_DOSMEM=" + dir_ + "/s.dosmem", "OWN=x"})
+                Halt(4);
             // The top-level block did not change.
             Halt(ReadsAs("A", "1") && ReadsAs("OWN", "") ? 0 : 5);
         },
