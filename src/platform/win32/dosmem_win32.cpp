@@ -1,7 +1,10 @@
 // What the emulated DOS memory asks of Windows: the process environment in the
-// console's code page, the program's path, and the session file, locked with
-// LockFileEx from its reading to the end of the run and saved in place under
-// that lock.
+// console's code page, the program's path, and the session file. The session
+// is named exactly as TEMPORAX_DOSMEM names it, in UTF-16; a run holds the
+// lock of a file beside it ("<session>.lock") from its reading to its end, so
+// that runs waiting their turn do not hold the session itself open, and saves
+// it as on Linux: a temporary file beside it, written and flushed, then moved
+// over it, so that the session is whole at every moment.
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
@@ -14,7 +17,7 @@ constexpr DWORD WidePathChars = 32768;
 // The session file as TEMPORAX_DOSMEM names it, exactly.
 wchar_t SessionPath[WidePathChars];
 
-// The session file as this run read it, locked until the process ends.
+// The session's lock file, locked until the process ends.
 HANDLE Locked = INVALID_HANDLE_VALUE;
 
 // UTF-16 to the bytes of the code page, cut to `size`; returns the length.
@@ -87,53 +90,124 @@ size_t HostProgramPath(char* out, size_t size) {
     return Narrow(path, n, out, size);
 }
 
+namespace {
+
+// The lock file beside the session, held from the reading to the end.
+wchar_t LockPath[WidePathChars + 8];
+
+bool AppendWide(wchar_t* to, size_t size, const wchar_t* a, const wchar_t* b) {
+    size_t n = wcslen(a), m = wcslen(b);
+    if (n + m + 1 > size) return false;
+    wmemcpy(to, a, n);
+    wmemcpy(to + n, b, m + 1);
+    return true;
+}
+
+bool IsNameChar(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// Temporary files that runs killed mid-save left beside the session
+// ("<session>.XXXXXX"): a run saves only while it holds the lock, which
+// this run holds now, so none of them belongs to a live run.
+void RemoveStaleTemporaries() {
+    static wchar_t pattern[WidePathChars + 8];
+    if (!AppendWide(pattern, WidePathChars + 8, SessionPath, L".??????")) return;
+    const wchar_t* slash = SessionPath;
+    for (const wchar_t* p = SessionPath; *p != L'\0'; ++p)
+        if (*p == L'\\' || *p == L'/' || *p == L':') slash = p + 1;
+    size_t folder = static_cast<size_t>(slash - SessionPath);
+    size_t base = wcslen(slash);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const wchar_t* name = found.cFileName;
+        if (wcslen(name) != base + 7 || _wcsnicmp(name, slash, base) != 0 || name[base] != L'.') continue;
+        bool ours = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        for (size_t k = base + 1; k < base + 7; ++k) ours = ours && IsNameChar(name[k]);
+        static wchar_t path[WidePathChars + 8];
+        if (!ours || folder + base + 8 > WidePathChars + 8) continue;
+        wmemcpy(path, SessionPath, folder);
+        wmemcpy(path + folder, name, base + 8);
+        DeleteFileW(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 bool HostSessionPath(LongText& named) {
     DWORD n = GetEnvironmentVariableW(L"TEMPORAX_DOSMEM", SessionPath, WidePathChars);
     if (n == 0 || n >= WidePathChars) return false;
-    char bytes[LongText::Capacity];
+    static char bytes[LongText::Capacity];
     named.Clear();
     named.Add(bytes, Narrow(SessionPath, n, bytes, sizeof bytes));
+    // Absolute from here on, in the environment a child inherits too, so
+    // that a child in another folder shares the session.
+    static wchar_t full[WidePathChars];
+    DWORD m = GetFullPathNameW(SessionPath, WidePathChars, full, nullptr);
+    if (m != 0 && m < WidePathChars) {
+        wmemcpy(SessionPath, full, m + 1);
+        SetEnvironmentVariableW(L"TEMPORAX_DOSMEM", SessionPath);
+    }
     return true;
 }
 
 SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)()) {
-    // Opened, or made empty when missing (an empty file is a new session),
-    // for reading and for the save in place.
-    HANDLE h = CreateFileW(SessionPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        DWORD attributes = GetFileAttributesW(SessionPath);
-        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES)
-            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? SessionOpen::NotSession : SessionOpen::ReadOnly;
-        LastErrorText(why, error);
+    size = 0;
+    DWORD attributes = GetFileAttributesW(SessionPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return SessionOpen::NotSession;
+        // A file the person made read-only is theirs to keep as it is.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SessionOpen::ReadOnly;
+    }
+    if (!AppendWide(LockPath, sizeof LockPath / sizeof LockPath[0], SessionPath, L".lock")) {
+        LastErrorText(why, ERROR_FILENAME_EXCED_RANGE);
         return SessionOpen::Failed;
     }
-    LARGE_INTEGER fileSize;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > capacity) {
-        CloseHandle(h);
-        return SessionOpen::NotSession;
+    HANDLE lock = CreateFileW(LockPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        LastErrorText(why, GetLastError());
+        return SessionOpen::Failed;
     }
     // Runs on one DOS machine never overlap: the lock waits for a run that
     // holds the session, and is held to the end of this one.
     const int tries = SessionLockWaitSeconds * 100;
     for (int attempt = 0;; ++attempt) {
         OVERLAPPED whole = {};
-        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, 0, &whole)) break;
+        if (LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, 0, &whole)) break;
         DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-            CloseHandle(h);
+            CloseHandle(lock);
             LastErrorText(why, error);
             return SessionOpen::Failed;
         }
         if (attempt >= tries) {
-            CloseHandle(h);
+            CloseHandle(lock);
             return SessionOpen::Busy;
         }
         wait();
         Sleep(10);
     }
-    size = 0;
+    Locked = lock;
+    // Read, and let go at once: a missing file is a new session, made by
+    // the first save.
+    HANDLE h = CreateFileW(SessionPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return SessionOpen::Ready;
+        CloseSessionFile();
+        if (error == ERROR_ACCESS_DENIED) return SessionOpen::NotSession;
+        LastErrorText(why, error);
+        return SessionOpen::Failed;
+    }
+    LARGE_INTEGER fileSize;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > capacity) {
+        CloseHandle(h);
+        CloseSessionFile();
+        return SessionOpen::NotSession;
+    }
     for (;;) {
         char extra;
         bool full = size == capacity;
@@ -141,32 +215,68 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
         if (!ReadFile(h, full ? &extra : text + size, full ? 1 : capacity - size, &got, nullptr)) {
             DWORD error = GetLastError();
             CloseHandle(h);
+            CloseSessionFile();
             LastErrorText(why, error);
             return SessionOpen::Failed;
         }
         if (got == 0) break;
         if (full) {
             CloseHandle(h);
+            CloseSessionFile();
             return SessionOpen::NotSession;
         }
         size += got;
     }
-    Locked = h;
+    CloseHandle(h);
     return SessionOpen::Ready;
 }
 
-// Windows will not rename a file over one that is open, and the session is
-// open, locked, in this run and in every run that waits for it: the file is
-// written in place, under the lock, so that no run reads it half-written.
 bool SaveSessionFile(const char* text, uint32_t size, LongText& why) {
     if (Locked == INVALID_HANDLE_VALUE) {
-        why.Add("the session file is not open");
+        why.Add("the session file is not locked");
         return false;
     }
-    LARGE_INTEGER start = {};
-    bool ok = SetFilePointerEx(Locked, start, nullptr, FILE_BEGIN) && Win32WriteAll(Locked, text, size) &&
-              SetEndOfFile(Locked) && FlushFileBuffers(Locked);
-    if (!ok) LastErrorText(why, GetLastError());
+    RemoveStaleTemporaries();
+    // A name of its own beside the session: <session>.XXXXXX.
+    static wchar_t temp[WidePathChars + 8];
+    static const wchar_t Digits[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    size_t n = wcslen(SessionPath);
+    if (n + 8 > sizeof temp / sizeof temp[0]) {
+        LastErrorText(why, ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    wmemcpy(temp, SessionPath, n);
+    temp[n] = L'.';
+    uint32_t seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 100 && h == INVALID_HANDLE_VALUE; ++tries) {
+        uint32_t v = seed + static_cast<uint32_t>(tries) * 40503u;
+        for (size_t k = 0; k < 6; ++k, v /= 62) temp[n + 1 + k] = Digits[v % 62];
+        temp[n + 7] = L'\0';
+        h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        LastErrorText(why, GetLastError());
+        return false;
+    }
+    bool ok = Win32WriteAll(h, text, size) && FlushFileBuffers(h);
+    DWORD error = ok ? 0 : GetLastError();
+    if (!CloseHandle(h) && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    // In its place in one step, on the disk before the run goes on;
+    // ReplaceFileW where the move cannot replace the file (it keeps the
+    // old file's attributes and rights, too).
+    if (ok && !MoveFileExW(temp, SessionPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+        if (!ReplaceFileW(SessionPath, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ok = false;
+    }
+    if (!ok) {
+        DeleteFileW(temp);
+        LastErrorText(why, error);
+    }
     return ok;
 }
 
@@ -174,7 +284,6 @@ void CloseSessionFile() {
     if (Locked != INVALID_HANDLE_VALUE) CloseHandle(Locked);
     Locked = INVALID_HANDLE_VALUE;
 }
-
 // Messages are written as they are, as DOS writes them.
 void HostConWrite(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
