@@ -39,6 +39,7 @@ DosVersion Version = DefaultVersion;
 // Where the memory and its session file stand in the run.
 enum class Phase : uint8_t {
     Unbuilt,    // nothing read yet: the memory is built at first use
+    Building,   // being built: the session file is being opened and read
     NoSession,  // built; no session file, so the changes end with the run
     Held,       // the file read and locked: saved at the end, or before a child
     Lent,       // saved and let go while a child runs; read again after it
@@ -227,7 +228,7 @@ void Lay(uint16_t ownParagraphs) {
 }
 
 void Build() {
-    Session.Stage = Phase::NoSession;
+    Session.Stage = Phase::Building;
     // First: a relative name becomes absolute in the process environment,
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
@@ -240,6 +241,7 @@ void Build() {
     OwnBytes.Add(path, HostProgramPath(path, sizeof path));
     OwnBytes.Add('\0');
     Lay(RoomyParagraphs(OwnBytes.Size));
+    if (Session.Stage == Phase::Building) Session.Stage = Phase::NoSession;
 }
 
 void EnsureBuilt() {
@@ -364,7 +366,38 @@ bool SaveAndRelease(LongText& why) {
 
 }  // namespace
 
+namespace {
+
+// Without a session file the top-level block ends with the run, so a batch
+// file that reads what V or E wrote there gets nothing: the run says so,
+// naming the variables, and the two ways that work. The exit code stays.
+void SayNotKept() {
+    ReadEntries(Procs.TopEnv, CapacityOf(Procs.TopEnv), Entries);
+    Now.Changes.Clear();
+    RecordChanges(Session.StartBlock, Entries, Now.Changes);
+    if (Now.Changes.Text.Size == 0) return;
+    SayStart();
+    Said.Add("no session keeps ");
+    const char* at = Now.Changes.Text.Data;
+    const char* end = at + Now.Changes.Text.Size;
+    const char* record;
+    uint32_t n;
+    for (bool first = true; NextText(at, end, record, n); first = false) {
+        if (!first) Said.Add(", ");
+        Said.Add(record + 1, EntryNameSize(record + 1, n - 1));
+    }
+    Said.Add(" (TEMPORAX_DOSMEM names no file); take the text with for /f, or write a SET file and CALL it");
+    SayEnd();
+}
+
+}  // namespace
+
 void HostBeforeExit() {
+    if (Session.Stage == Phase::NoSession) {
+        Session.Stage = Phase::Closed;
+        SayNotKept();
+        return;
+    }
     if (Session.Stage != Phase::Held) return;
     Session.Stage = Phase::Closed;
     LongText why;
