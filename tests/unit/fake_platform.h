@@ -34,6 +34,8 @@ struct FakeState {
 
     std::string Out;  // standard output
     std::string Con;  // console device
+    // Out and Con keep at most this many bytes (the fuzzer's long runs).
+    size_t TextLimit = static_cast<size_t>(-1);
     std::vector<std::string> Params;
     std::string StdIn;
     size_t StdInPos = 0;
