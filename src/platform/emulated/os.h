@@ -14,7 +14,7 @@
 // not fit is dropped.
 struct LongText {
     static constexpr uint32_t Capacity = 8192;
-    char Data[Capacity];
+    char Data[Capacity] = {};  // zero, so that a static one needs no start-up code
     uint32_t Size = 0;
 
     void Clear() { Size = 0; }

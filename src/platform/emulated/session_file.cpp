@@ -120,14 +120,16 @@ uint32_t HashName(const char* name, uint32_t n) {
 }
 
 // Texts by their names (each text's name as NameSize reads it), the last
-// put of a name replacing the earlier: open addressing in a fixed table,
-// cleared only as far as a use needs.
+// put of a name replacing the earlier: open addressing in a fixed table of
+// MaxSlots, cleared only as far as a use needs. Zero-initialised, so that
+// an unused table costs no memory.
+template <uint32_t MaxSlots>
 class NameTable {
 public:
-    // Room for `count` names.
+    // Room for `count` names, at most two thirds of the slots taken.
     void Reset(uint32_t count) {
         slots_ = 16;
-        while (slots_ < 2 * count + 2 && slots_ < MaxSlots) slots_ *= 2;
+        while (slots_ < count + count / 2 + 2 && slots_ < MaxSlots) slots_ *= 2;
         std::memset(table_, 0, slots_ * sizeof table_[0]);
     }
     void Put(const char* text) {
@@ -135,16 +137,9 @@ public:
         *slot = text;
     }
     // The text put with this name, or nullptr.
-    const char* Find(const char* name, uint32_t n) const { return *const_cast<NameTable*>(this)->Slot(name, n); }
-    const char* Find(const char* text) const { return Find(text, NameSize(text)); }
+    const char* Find(const char* text) { return *Slot(text, NameSize(text)); }
 
 private:
-    // Every name in a table is a distinct change or entry, each at least 3
-    // bytes of a change list ("u", a name byte, the zero byte): at most half
-    // the slots are taken.
-    static constexpr uint32_t MaxSlots = 1u << 19;
-    static_assert(MaxSlots >= 2 * (MaxSessionFileBytes / 3) + 2);
-
     const char** Slot(const char* name, uint32_t n) {
         uint32_t mask = slots_ - 1;
         for (uint32_t k = HashName(name, n) & mask;; k = (k + 1) & mask) {
@@ -154,11 +149,19 @@ private:
         }
     }
 
-    uint32_t slots_ = 16;
+    uint32_t slots_;
     const char* table_[MaxSlots];
 };
 
-NameTable Before, After, Named;
+// Every name in a table is a distinct change or entry. A change takes at
+// least 3 bytes of a change list ("u", a name byte, the zero byte); an entry
+// at least 2 of a 32 KiB block.
+constexpr uint32_t MaxChanges = MaxSessionFileBytes / 3;
+constexpr uint32_t MaxEntries = MaxSessionCapacity / 2;
+NameTable<1u << 18> Before;  // changes, or a block's entries
+NameTable<1u << 16> After, Named;  // a block's entries; two blocks' names
+static_assert((1u << 18) >= MaxChanges + MaxChanges / 2 + 2);
+static_assert((1u << 16) >= 2 * MaxEntries + MaxEntries + 2);
 ChangeList Scratch, Added;
 EntryList Sets;
 

@@ -49,7 +49,7 @@ constexpr uint32_t MaxSessionFileBytes = 12u * MaxSessionCapacity + 1024;
 template <uint32_t N>
 struct Bytes {
     static constexpr uint32_t Capacity = N;
-    char Data[N];
+    char Data[N] = {};  // zero, so that a static one needs no start-up code
     uint32_t Size = 0;
     bool Over = false;
 
@@ -116,12 +116,15 @@ struct ChangeList {
     bool operator==(const ChangeList& o) const { return Text == o.Text; }
 };
 
+// All zero until Reset, so that a static one needs no start-up code nor room
+// in the file.
 struct SessionState {
-    uint8_t DosMajor = 5;
+    uint8_t DosMajor = 0;
     uint8_t DosMinor = 0;
     uint16_t Capacity = 0;  // bytes
     ChangeList Changes;
 
+    // A new session: DOS 5.00, no capacity yet, no changes.
     void Reset() {
         DosMajor = 5;
         DosMinor = 0;
