@@ -352,6 +352,18 @@ def check_busy(work, problems):
     want = b" TEMPORAX: the session file " + session.encode() + b" is in use by another run; it is left as it is\n"
     if p.returncode != 12 or p.stderr != want or "B" in names(session) or not 5 < took < 40:
         problems.append(f"busy: exit {p.returncode} after {took:.1f} s, console {p.stderr!r}")
+    # SIGTERM while the run waits for the lock ends it at once, with 255.
+    with open(session, "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        proc = subprocess.Popen([BINARY, "VC"], env=env_for(session), cwd=work, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        start = time.time()
+        proc.send_signal(signal.SIGTERM)
+        proc.communicate(timeout=30)
+        took = time.time() - start
+    if proc.returncode != 255 or took > 2 or "C" in names(session):
+        problems.append(f"busy, then SIGTERM: exit {proc.returncode} after {took:.1f} s")
 
 
 def check_file_size_limit(work, problems):
