@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <string>
@@ -302,6 +303,41 @@ TEST(SessionFormat, EveryByteButZeroSurvivesTheRoundTrip) {
     ASSERT_TRUE(Parse(text, back, error)) << error;
     EXPECT_TRUE(back == st);
     EXPECT_EQ(Changes(back.Changes), Changes(st.Changes));
+}
+
+// Whatever two blocks hold (entries without "=", with an empty name, with
+// every byte but zero), the changes recorded between them are saved as a
+// file the reader takes, and read back as they were.
+TEST(SessionFormat, WhatIsRecordedIsAlwaysReadBack) {
+    std::mt19937 rng(23);
+    auto entry = [&] {
+        std::string e;
+        int n = 1 + static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) e += static_cast<char>(1 + rng() % 255);
+        if (rng() % 4 != 0) e.insert(rng() % (e.size() + 1), "=");
+        return e;
+    };
+    static EntryList from, to;
+    static SessionState st, back;
+    for (int round = 0; round < 300; ++round) {
+        from.Clear();
+        to.Clear();
+        for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
+            std::string e = entry();
+            from.Add(e.data(), e.size());
+            if (rng() % 3 != 0) to.Add(e.data(), e.size());
+        }
+        for (int k = static_cast<int>(rng() % 20); k > 0; --k) {
+            std::string e = entry();
+            to.Add(e.data(), e.size());
+        }
+        st.Reset();
+        st.Capacity = 32768;
+        RecordChanges(from, to, st.Changes);
+        std::string text = Format(st), error;
+        ASSERT_TRUE(Parse(text, back, error)) << error << " in\n" << text;
+        ASSERT_EQ(Changes(back.Changes), Changes(st.Changes));
+    }
 }
 
 TEST(SessionFormat, DamagedTextsNameTheirLine) {
