@@ -67,8 +67,8 @@ bool WellFormed(const std::vector<uint8_t>& mem, uint32_t start, uint32_t capaci
 }
 
 // The entries of a block that hold no "=", each once per occurrence, read as
-// the environment scan reads them: an empty entry ends the block, except one
-// at its very start.
+// the environment scan reads them: an empty entry ends the block, one at its
+// very start too (an empty environment).
 std::multiset<std::string> Malformed(const std::vector<uint8_t>& mem, uint32_t start, uint32_t capacity) {
     std::multiset<std::string> out;
     std::string e;
@@ -78,7 +78,7 @@ std::multiset<std::string> Malformed(const std::vector<uint8_t>& mem, uint32_t s
             e += static_cast<char>(c);
             continue;
         }
-        if (e.empty() && k > 0) break;
+        if (e.empty()) break;
         if (!e.empty() && e.find('=') == std::string::npos) out.insert(e);
         e.clear();
     }
@@ -117,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     FreshRun();
     FakeState& f = Fake();
+    // What the run writes is not checked: keeping only its first 64 KiB
+    // spares a long run the time and memory of keeping every byte.
+    f.TextLimit = 1 << 16;
 
     // The clock: DOS hands out only valid dates of 1980..2099.
     uint16_t year = in.ConsumeIntegralInRange<uint16_t>(1980, 2099);

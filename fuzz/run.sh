@@ -5,11 +5,13 @@
 # broken invariant, timeout) stops the script with a failure and leaves the
 # input beside the build as crash-*, leak-* or timeout-*.
 #   FUZZ_SECONDS  seconds per target (default 45)
+#   FUZZ_JOBS     compile jobs (default: the processors, at most 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-45}
 build=build-fuzz
-jobs=$(nproc 2>/dev/null || echo 2)
+# A shared machine: at most 8 compile jobs unless FUZZ_JOBS says otherwise.
+jobs=${FUZZ_JOBS:-$(n=$(nproc 2>/dev/null || echo 2); echo $((n > 8 ? 8 : n)))}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
       -DTEMPORAX_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target command_stream_fuzz getdt_fuzz

@@ -206,6 +206,10 @@ class Session:
         if not m:
             raise ExampleError(f"{self.where()}: cannot read {command!r}")
         case = self.new_case(m.group(1).strip())
+        # A write into the environment is kept by the session on the hosted
+        # builds, as DOS keeps it; without one they say it was not kept.
+        if re.search(r"(?:^|\s)[-/]?[VvEe]\S", case["words"]):
+            case.setdefault("envout", {})
         if m.group(2):
             name = m.group(2).upper()
             case["stdin"] = "" if name == "NUL" else self.files[name]

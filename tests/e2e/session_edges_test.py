@@ -4,13 +4,20 @@ the same time, a symbolic link, another user's file, a read-only file, a
 lock held too long, a file size limit, and a ! child that uses the session;
 and, with standard output and the console on one pipe, the order of what
 they show. Each check is run against the program and reads the file
-independently."""
+independently.
+
+Two users take part: the one running the test (root) and `nobody`, who
+plants links, owns sessions and runs the program with standard input
+closed. Run as another user than root, the checks that need two users
+report themselves skipped, and fail when CI=true."""
 
 import fcntl
 import os
 import pwd
+import re
 import resource
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -100,10 +107,27 @@ def check_link(work, problems):
         problems.append(f"link: exit {p.returncode}, link kept {os.path.islink(link)}, target {names(target)}")
 
 
+def two_users(what, problems):
+    """Whether the check can run as root and nobody; a skip fails on CI."""
+    if os.geteuid() == 0:
+        return True
+    if os.environ.get("CI") == "true":
+        problems.append(f"{what}: needs root to run as a second user, and CI=true")
+    else:
+        print(f"skip {what}: needs root to run as a second user")
+    return False
+
+
+def as_nobody():
+    nobody = pwd.getpwnam("nobody")
+    os.setgroups([])
+    os.setgid(nobody.pw_gid)
+    os.setuid(nobody.pw_uid)
+
+
 def check_owner(work, problems):
     # Run as root on a file of another user: the file keeps its owner and mode.
-    if os.geteuid() != 0:
-        print("skip owner: needs root to run as another user")
+    if not two_users("owner", problems):
         return
     nobody = pwd.getpwnam("nobody")
     session = os.path.join(work, "owned.dosmem")
@@ -116,6 +140,193 @@ def check_owner(work, problems):
         problems.append(f"owner: exit {p.returncode}, owner {st.st_uid}:{st.st_gid} mode {st.st_mode & 0o7777:o}")
     if "SECOND" not in names(session):
         problems.append("owner: the second run's write is missing")
+
+
+def check_planted_link(work, problems):
+    # In a folder that everyone may write (sticky, as /tmp), nobody links the
+    # session's name to a file of root's, and to a name root has no file
+    # under yet: root's run follows neither, and says which link it refused.
+    if not two_users("planted link", problems):
+        return
+    shared = os.path.join(work, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o1777)
+    precious = os.path.join(work, "precious.txt")
+    with open(precious, "wb") as f:
+        f.write(b"root's own\n")
+    for target in (precious, os.path.join(work, "made-by-link")):
+        link = os.path.join(shared, "s.dosmem")
+        if os.path.lexists(link):
+            os.unlink(link)
+        subprocess.run(["ln", "-s", target, link], preexec_fn=as_nobody, check=True)
+        p = run(["VPLANTED"], link, cwd=work)
+        want = (b" TEMPORAX: the session file " + link.encode() + b" is reached through " + link.encode() +
+                b", a symbolic link of another user; it is left as it is\n")
+        if p.returncode != 12 or p.stderr != want:
+            problems.append(f"planted link to {target}: exit {p.returncode}, console {p.stderr!r}")
+        if open(precious, "rb").read() != b"root's own\n" or os.path.exists(os.path.join(work, "made-by-link")):
+            problems.append(f"planted link to {target}: the run wrote through it")
+    # A link of the user's own, in the same folder, is followed.
+    own = os.path.join(shared, "own.dosmem")
+    os.symlink(os.path.join(work, "own-target.dosmem"), own)
+    p = run(["VOWN"], own, cwd=work)
+    if p.returncode != 0 or "OWN" not in names(os.path.join(work, "own-target.dosmem")):
+        problems.append(f"own link: exit {p.returncode}, console {p.stderr!r}")
+
+
+def check_foreign_session(work, problems):
+    # A session of another user is refused, as is one that others may write:
+    # its variables would override the user's and its !JOB run as them.
+    if not two_users("another user's session", problems):
+        return
+    folder = os.path.join(work, "foreign")
+    os.mkdir(folder)
+    os.chmod(folder, 0o777)
+    # Format 2, which every build reads.
+    text = b"temporax-session 2\ndos 5.00\ncapacity 256\nset JOB=touch pwned\n"
+    cases = [
+        # (owner, mode, who runs, message)
+        ("nobody", 0o666, None, b" can be written by others; it is left as it is\n"),
+        ("root", 0o644, as_nobody, b" belongs to another user; it is left as it is\n"),
+        ("root", 0o620, None, b" can be written by others; it is left as it is\n"),
+    ]
+    for k, (owner, mode, who, message) in enumerate(cases):
+        session = os.path.join(folder, f"s{k}.dosmem")
+        with open(session, "wb") as f:
+            f.write(text)
+        user = pwd.getpwnam(owner)
+        os.chown(session, user.pw_uid, user.pw_gid)
+        os.chmod(session, mode)
+        env = env_for(session, COMSPEC="/bin/sh")
+        p = subprocess.run([BINARY, "G8", "!JOB"], env=env, capture_output=True, timeout=60, cwd=folder,
+                           preexec_fn=who)
+        want = b" TEMPORAX: the session file " + session.encode() + message
+        if p.returncode != 12 or p.stderr != want or open(session, "rb").read() != text:
+            problems.append(f"{owner}'s session {mode:o}: exit {p.returncode}, console {p.stderr!r}")
+        if os.path.exists(os.path.join(folder, "pwned")):
+            problems.append(f"{owner}'s session {mode:o}: its !JOB ran")
+            os.unlink(os.path.join(folder, "pwned"))
+
+
+def check_stdin_closed(work, problems):
+    # With standard input closed, the session file must not become handle 0:
+    # @ then reads no session file as words, O stamps nothing of it.
+    if not two_users("standard input closed", problems):
+        return
+    folder = os.path.join(work, "closed")
+    os.mkdir(folder)
+    os.chmod(folder, 0o777)
+    session = os.path.join(folder, "s.dosmem")
+    text = b"temporax-session 2\ndos 5.00\ncapacity 1024\nset N=1\n"
+    with open(session, "wb") as f:
+        f.write(text)
+    nobody = pwd.getpwnam("nobody")
+    os.chown(session, nobody.pw_uid, nobody.pw_gid)
+
+    def closed_as_nobody():
+        as_nobody()
+        os.close(0)
+
+    for words, where in ((["X#+N", "@"], b"RunCommandFile"), (["X#+N", "O"], b"FileStamp")):
+        before = os.stat(session).st_mtime_ns
+        p = subprocess.run([BINARY] + words, env=env_for(session), stdin=None, capture_output=True, timeout=60,
+                           cwd=folder, preexec_fn=closed_as_nobody)
+        if (p.returncode != 6 or p.stdout != b"Runtime error 006 at " + where + b".\n"
+                or b"standard input: invalid handle" not in p.stderr):
+            problems.append(f"standard input closed, {' '.join(words)}: exit {p.returncode}, "
+                            f"stdout {p.stdout!r}, console {p.stderr!r}")
+        if open(session, "rb").read() != text or os.stat(session).st_mtime_ns != before:
+            problems.append(f"standard input closed, {' '.join(words)}: the session file changed")
+
+
+def check_fifo(work, problems):
+    # A FIFO named as the session neither hangs the run nor is read.
+    fifo = os.path.join(work, "fifo.dosmem")
+    os.mkfifo(fifo)
+    try:
+        p = run(["VA"], fifo, cwd=work)
+    except subprocess.TimeoutExpired:
+        problems.append("FIFO: the run hung")
+        return
+    want = b" TEMPORAX: the session file " + fifo.encode() + b" is not a session file; it is left as it is\n"
+    if p.returncode != 12 or p.stderr != want:
+        problems.append(f"FIFO: exit {p.returncode}, console {p.stderr!r}")
+
+
+def check_stale_temporaries(work, problems):
+    # A run killed mid-save leaves <session>.XXXXXX; the next save removes
+    # it once no run holds it, and keeps one that a live run still writes.
+    folder = os.path.join(work, "stale")
+    os.mkdir(folder)
+    session = os.path.join(folder, "s.dosmem")
+    run(["VA"], session, cwd=folder)
+    dead = session + ".Ab1xZ9"
+    live = session + ".Live00"
+    other = session + ".notours"
+    for path in (dead, live, other):
+        with open(path, "wb") as f:
+            f.write(b"temporax-session 3\n")
+    with open(live, "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        p = run(["VB"], session, cwd=folder)
+    left = sorted(os.listdir(folder))
+    if p.returncode != 0 or left != sorted(["s.dosmem", os.path.basename(live), os.path.basename(other)]):
+        problems.append(f"stale temporary files: exit {p.returncode}, left {left}")
+
+
+def check_new_session_not_saved(work, problems):
+    # A new session whose first save fails leaves no empty file behind.
+    folder = os.path.join(work, "unsaved")
+    os.mkdir(folder)
+    session = os.path.join(folder, "s.dosmem")
+    limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))  # noqa: E731
+    p = subprocess.run([BINARY, "VA"], env=env_for(session), capture_output=True, preexec_fn=limit, timeout=60)
+    left = os.listdir(folder)
+    if p.returncode != 12 or left:
+        problems.append(f"a new session not saved: exit {p.returncode}, left {left}, console {p.stderr!r}")
+
+
+def check_durable(work, problems):
+    # The save is on the disk when the run ends: the file synced before its
+    # rename, the folder synced after it.
+    if not shutil.which("strace"):
+        if os.environ.get("CI") == "true":
+            problems.append("durability: strace is missing, and CI=true")
+        else:
+            print("skip durability: strace is missing")
+        return
+    folder = os.path.join(work, "durable")
+    os.mkdir(folder)
+    session = os.path.join(folder, "s.dosmem")
+    trace = os.path.join(work, "durable.trace")
+    p = subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=openat,open,fsync,rename,renameat,renameat2",
+                        BINARY, "VA"], env=env_for(session), capture_output=True, timeout=60)
+    calls = open(trace).read().splitlines()
+    renamed = [k for k, c in enumerate(calls) if "rename" in c and "s.dosmem" in c]
+    folder_fd = None
+    synced = False
+    for c in calls[renamed[0] + 1:] if renamed else []:
+        m = re.search(r'open(?:at)?\(.*"' + re.escape(folder) + r'".*O_DIRECTORY.*\)\s*=\s*(\d+)', c)
+        if m:
+            folder_fd = m.group(1)
+        if folder_fd is not None and re.search(r"fsync\(" + folder_fd + r"\)\s*=\s*0", c):
+            synced = True
+    if p.returncode != 0 or not renamed or not synced:
+        problems.append(f"durability: exit {p.returncode}, renamed {bool(renamed)}, folder synced after it {synced}")
+
+
+def check_relative_path(work, problems):
+    # A relative TEMPORAX_DOSMEM names one file for a ! child in another
+    # folder too.
+    folder = os.path.join(work, "relative")
+    os.makedirs(os.path.join(folder, "sub"))
+    env = env_for("rel.dosmem", COMSPEC="/bin/sh", CHILD=f"cd sub && {BINARY} VINNER")
+    p = subprocess.run([BINARY, "VOUTER", "G0", "!CHILD", "G8", "VCHECK"], env=env, capture_output=True,
+                       timeout=60, cwd=folder)
+    got = names(os.path.join(folder, "rel.dosmem"))
+    if p.returncode != 0 or got != ["OUTER", "INNER", "CHECK"] or os.path.exists(os.path.join(folder, "sub", "rel.dosmem")):
+        problems.append(f"relative path: exit {p.returncode}, entries {got}, "
+                        f"sub has one {os.path.exists(os.path.join(folder, 'sub', 'rel.dosmem'))}")
 
 
 def check_read_only(work, problems):
@@ -141,6 +352,18 @@ def check_busy(work, problems):
     want = b" TEMPORAX: the session file " + session.encode() + b" is in use by another run; it is left as it is\n"
     if p.returncode != 12 or p.stderr != want or "B" in names(session) or not 5 < took < 40:
         problems.append(f"busy: exit {p.returncode} after {took:.1f} s, console {p.stderr!r}")
+    # SIGTERM while the run waits for the lock ends it at once, by the signal.
+    with open(session, "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        proc = subprocess.Popen([BINARY, "VC"], env=env_for(session), cwd=work, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        start = time.time()
+        proc.send_signal(signal.SIGTERM)
+        proc.communicate(timeout=30)
+        took = time.time() - start
+    if proc.returncode != -signal.SIGTERM or took > 2 or "C" in names(session):
+        problems.append(f"busy, then SIGTERM: exit {proc.returncode} after {took:.1f} s")
 
 
 def check_file_size_limit(work, problems):
@@ -194,7 +417,9 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory(prefix="temporax-session-edges-") as work:
         os.chmod(work, 0o755)
-        for check in (check_signals, check_concurrent, check_link, check_owner, check_read_only, check_busy,
+        for check in (check_signals, check_concurrent, check_link, check_owner, check_planted_link,
+                      check_foreign_session, check_stdin_closed, check_fifo, check_stale_temporaries,
+                      check_new_session_not_saved, check_durable, check_relative_path, check_read_only, check_busy,
                       check_file_size_limit, check_child, check_order):
             check(work, problems)
     for p in problems:

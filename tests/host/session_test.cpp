@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <string>
@@ -16,7 +17,6 @@
 #include "envblock/env_access.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"
-#include "platform/emulated/dosmem.h"
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
 #include "platform/emulated/session_file.h"
@@ -34,6 +34,40 @@ using namespace std::string_literals;
 // A run's own verdict as its exit code, read by the parent's ExitedWithCode.
 [[noreturn]] void HaltWith(int code) { Halt(static_cast<ExitCode>(code)); }
 constexpr int SessionFileExitCode = static_cast<int>(ExitCode::SessionFile);
+// The session format's fixed buffers as the tests' strings.
+std::vector<std::string> Texts(const char* p, uint32_t size) {
+    std::vector<std::string> out;
+    const char* end = p + size;
+    const char* t;
+    uint32_t n;
+    while (NextText(p, end, t, n)) out.emplace_back(t, n);
+    return out;
+}
+
+struct Change {
+    bool Set;
+    std::string Text;
+    bool operator==(const Change&) const = default;
+};
+
+std::vector<Change> Changes(const ChangeList& list) {
+    std::vector<Change> out;
+    for (const std::string& r : Texts(list.Text.Data, list.Text.Size)) out.push_back(Change{r[0] == 's', r.substr(1)});
+    return out;
+}
+
+bool Parse(const std::string& text, SessionState& st, std::string& error) {
+    SessionError e;
+    bool ok = ParseSession(text.data(), static_cast<uint32_t>(text.size()), st, e);
+    error.assign(e.Data, e.Size);
+    return ok;
+}
+
+std::string Format(const SessionState& st) {
+    static Bytes<MaxSessionFileBytes> out;
+    EXPECT_TRUE(FormatSession(st, out));
+    return std::string(out.Data, out.Size);
+}
 
 class Session : public ::testing::Test {
 protected:
@@ -55,23 +89,44 @@ protected:
         setenv("A", "1", 1);
         setenv("TEMPORAX_DOSMEM", sessionPath, 1);
     }
+    // The file as the last run left it; every file a run writes is one the
+    // reader takes.
     std::string FileText() const {
         std::ifstream f(dir_ + "/s.dosmem", std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
-        return s.str();
+        std::string text = s.str();
+        if (!text.empty() && text != written_) {
+            static SessionState st;
+            std::string error;
+            EXPECT_TRUE(Parse(text, st, error)) << error << " in\n" << text;
+        }
+        return text;
     }
-    void SetFileText(const std::string& text) const { std::ofstream(dir_ + "/s.dosmem", std::ios::binary) << text; }
+    // The capacity of a new session: the process environment (A=1, the
+    // session's absolute path, and `more` bytes of other entries) with its
+    // terminator and 1 KiB to spare, in whole paragraphs.
+    std::string NewCapacity(size_t more = 0) const {
+        size_t used = 4 + std::string("TEMPORAX_DOSMEM=" + dir_ + "/s.dosmem").size() + 1 + more + 1 + 1024;
+        return std::to_string((used + 15) / 16 * 16);
+    }
+    void SetFileText(const std::string& text) {
+        std::ofstream(dir_ + "/s.dosmem", std::ios::binary) << text;
+        written_ = text;
+    }
 
     std::string dir_;
+    // The text the test itself wrote, which may be damaged on purpose.
+    std::string written_ = "\x01";
 };
 
 const std::string Header =
-    "temporax-session 2\n"
+    "temporax-session 3\n"
     "# The DOS session of temporax (TEMPORAX_DOSMEM): what the session changed\n"
     "# in the top-level command interpreter's environment block, which each\n"
     "# run makes of the process environment. In an entry \\\\ is a backslash\n"
-    "# and \\xHH the byte HH; a space at either end is written \\x20.\n";
+    "# and \\xHH the byte HH; a space at either end is written \\x20. The\n"
+    "# last line is \"end\": a file without it is cut short.\n";
 
 void WriteVar(uint16_t level, TextView name, TextView value) {
     Text<255> v(value);
@@ -92,14 +147,13 @@ TEST_F(Session, AWriteIsSavedWhenALaterWordFailsAndReadByTheNextRun) {
             DoCommand("%");  // Bad option: the run ends with exit code 3
         },
         ::testing::ExitedWithCode(3), "% = Bad option");
-    // The process environment (A, TEMPORAX_DOSMEM: 30 bytes with the
-    // terminator) and 1 KiB to spare, in whole paragraphs: 1056 bytes. Only
-    // the run's change is kept, not the process environment.
-    // A space inside an entry stands as it is; one at its end is escaped.
+    // Only the run's change is kept, not the process environment. A space
+    // inside an entry stands as it is; one at its end is escaped.
     const std::string saved = Header +
                               "dos 5.00\n"
-                              "capacity 1056\n"
-                              "set V1= hello\\\\\\x01\\x20\n";
+                              "capacity " + NewCapacity() + "\n"
+                              "set V1= hello\\\\\\x01\\x20\n"
+                              "end\n";
     EXPECT_EQ(FileText(), saved);
 
     EXPECT_EXIT(
@@ -113,7 +167,7 @@ TEST_F(Session, AWriteIsSavedWhenALaterWordFailsAndReadByTheNextRun) {
 }
 
 TEST_F(Session, EveryWayOutSaves) {
-    SetFileText("temporax-session 1\ndos 3.30\ncapacity 32\nentry B=2\n");
+    SetFileText("temporax-session 2\ndos 3.30\ncapacity 64\nset B=2\nunset A\n");
     EXPECT_EXIT(
         {
             StartRun();
@@ -121,9 +175,8 @@ TEST_F(Session, EveryWayOutSaves) {
             RunError(ErrRange, "Test");
         },
         ::testing::ExitedWithCode(201), "");
-    // A file of format 1 holds the whole block: it is saved as what turns
-    // the process environment (A, TEMPORAX_DOSMEM) into that block.
-    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nset B=2\nset C=3\nunset A\nunset TEMPORAX_DOSMEM\n");
+    // A file of format 2 (1.0.0's) is saved in format 3, with its end line.
+    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 64\nset B=2\nunset A\nset C=3\nend\n");
 
     EXPECT_EXIT(
         {
@@ -132,7 +185,7 @@ TEST_F(Session, EveryWayOutSaves) {
             ShowBanner();
         },
         ::testing::ExitedWithCode(0), "TEMPORAX 16-bit");
-    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 32\nset C=3\nunset A\nunset TEMPORAX_DOSMEM\nunset B\n");
+    EXPECT_EQ(FileText(), Header + "dos 3.30\ncapacity 64\nunset A\nset C=3\nunset B\nend\n");
 
     // The version of the session is the one the run sees.
     EXPECT_EXIT(
@@ -155,7 +208,7 @@ TEST_F(Session, OnlyTheSessionsChangesReachTheFile) {
             HaltWith(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(FileText(), Header + "dos 5.00\ncapacity 1088\nset KEEP=session\nunset A\n");
+    EXPECT_EQ(FileText(), Header + "dos 5.00\ncapacity " + NewCapacity(15 + 13) + "\nset KEEP=session\nunset A\nend\n");
     // The next run's process environment, with the session's changes.
     EXPECT_EXIT(
         {
@@ -181,8 +234,13 @@ TEST_F(Session, TheProgramsOwnBlockIsACopyThatLevelZeroWrites) {
             if (!(v.View() == TextView("x"))) HaltWith(2);
             OwnEnvVar("A", v);
             if (!v.Empty()) HaltWith(3);
-            std::vector<std::string> env = HostOwnEnvironment();
-            if (env != std::vector<std::string>{"TEMPORAX_DOSMEM=s.dosmem", "OWN=x"}) HaltWith(4);
+            static char env[OwnEnvironmentBytes];
+            uint32_t count = HostOwnEnvironment(env, sizeof env);
+            std::vector<std::string> got;
+            for (const char* e = env; *e != '\0'; e += std::strlen(e) + 1) got.emplace_back(e);
+            // The session's name is absolute for a child in another folder.
+            if (count != 2 || got != std::vector<std::string>{"TEMPORAX_DOSMEM=" + dir_ + "/s.dosmem", "OWN=x"})
+                HaltWith(4);
             // The top-level block did not change.
             HaltWith(ReadsAs("A", "1") && ReadsAs("OWN", "") ? 0 : 5);
         },
@@ -214,7 +272,7 @@ TEST_F(Session, ASessionThatCannotBeSavedIsReported) {
 }
 
 TEST_F(Session, ADamagedSessionIsRefusedAndKept) {
-    const std::string damaged = "temporax-session 1\ndos 5.00\ncapacity 64\nentry \\x00\n";
+    const std::string damaged = "temporax-session 3\ndos 5.00\ncapacity 64\nset A=\\x00\nend\n";
     SetFileText(damaged);
     EXPECT_EXIT(
         {
@@ -229,54 +287,92 @@ TEST_F(Session, ADamagedSessionIsRefusedAndKept) {
 }
 
 TEST(SessionFormat, EveryByteButZeroSurvivesTheRoundTrip) {
-    SessionState st;
+    static SessionState st;
+    st.Reset();
     st.DosMajor = 3;
     st.DosMinor = 25;
     st.Capacity = 32768;
-    std::string all;
+    std::string all = "ALL=";
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-    for (const char* e : {all.c_str(), " lead", "trail ", " ", "\\x41", "=", "PATH=C:\\DOS;C:\\BIN", "#not a remark"})
-        st.Changes.push_back(SessionChange{true, e});
-    st.Changes.push_back(SessionChange{false, " NAME\\"});
-    std::string text = FormatSession(st);
+    for (const std::string& e : {all, " lead=1"s, "trail= "s, " = "s, "\\x41=\\"s, "X=="s, "PATH=C:\\DOS;C:\\BIN"s,
+                                 "#not=a remark"s})
+        st.Changes.Add(true, e.data(), e.size());
+    st.Changes.Add(false, " NAME\\", 6);
+    std::string text = Format(st);
     // Only printable ASCII and line ends reach the file.
     for (char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
-    SessionState back;
+    static SessionState back;
     std::string error;
-    ASSERT_TRUE(ParseSession(text, back, error)) << error;
-    EXPECT_EQ(back, st);
+    ASSERT_TRUE(Parse(text, back, error)) << error;
+    EXPECT_TRUE(back == st);
+    EXPECT_EQ(Changes(back.Changes), Changes(st.Changes));
+}
+
+// Whatever two blocks hold (entries without "=", with an empty name, with
+// every byte but zero), the changes recorded between them are saved as a
+// file the reader takes, and read back as they were.
+TEST(SessionFormat, WhatIsRecordedIsAlwaysReadBack) {
+    std::mt19937 rng(23);
+    auto entry = [&] {
+        std::string e;
+        int n = 1 + static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) e += static_cast<char>(1 + rng() % 255);
+        if (rng() % 4 != 0) e.insert(rng() % (e.size() + 1), "=");
+        return e;
+    };
+    static EntryList from, to;
+    static SessionState st, back;
+    for (int round = 0; round < 300; ++round) {
+        from.Clear();
+        to.Clear();
+        for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
+            std::string e = entry();
+            from.Add(e.data(), e.size());
+            if (rng() % 3 != 0) to.Add(e.data(), e.size());
+        }
+        for (int k = static_cast<int>(rng() % 20); k > 0; --k) {
+            std::string e = entry();
+            to.Add(e.data(), e.size());
+        }
+        st.Reset();
+        st.Capacity = 32768;
+        RecordChanges(from, to, st.Changes);
+        std::string text = Format(st), error;
+        ASSERT_TRUE(Parse(text, back, error)) << error << " in\n" << text;
+        ASSERT_EQ(Changes(back.Changes), Changes(st.Changes));
+    }
 }
 
 TEST(SessionFormat, DamagedTextsNameTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "line 1: the file is empty"},
-        {"temporax-session 3\n", "line 1: not a session file"},
+        {"temporax-session 4\n", "line 1: not a session file"},
+        // The first format, never shipped, is no session file.
+        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry A=1\n", "line 1: not a session file"},
         {"temporax-session 2\ndos 5.00\ncapacity 16\nentry A=1\n", "line 4: not a \"dos\", \"capacity\", \"set\""},
-        {"temporax-session 1\ndos 5.00\ncapacity 16\nset A=1\n", "line 4: not a \"dos\", \"capacity\" or \"entry\""},
         {"temporax-session 2\ndos 5.00\ncapacity 16\nset A=1234567890123\n", "line 4: the entries take 17"},
         {"temporax-session 2\ndos 5.00\ncapacity 16\nunset \\x00\n", "line 4: a zero byte"},
-        {"temporax-session 1\ncapacity 16\n", "line 2: no \"dos\" line"},
-        {"temporax-session 1\ndos 5.00\n", "line 2: no \"capacity\" line"},
-        {"temporax-session 1\ndos 5.0\ncapacity 16\n", "line 2: the DOS version"},
-        {"temporax-session 1\ndos 256.00\ncapacity 16\n", "line 2: the DOS version"},
-        {"temporax-session 1\ndos 5.00\ndos 5.00\n", "line 3: a second \"dos\" line"},
-        {"temporax-session 1\ndos 5.00\ncapacity 32784\n", "line 3: the capacity"},
-        {"temporax-session 1\ndos 5.00\ncapacity 0\n", "line 3: the capacity"},
-        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry \n", "line 4: an entry cannot be empty"},
-        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry A\\x4\n", "line 4: a backslash"},
-        {"temporax-session 1\ndos 5.00\ncapacity 16\n entry A=1\n", "line 4: not a"},
-        {"temporax-session 1\ndos 5.00\ncapacity 16\nentry A=1234567890123\n", "line 4: the entries take 17"},
+        {"temporax-session 2\ncapacity 16\n", "line 2: no \"dos\" line"},
+        {"temporax-session 2\ndos 5.00\n", "line 2: no \"capacity\" line"},
+        {"temporax-session 2\ndos 5.0\ncapacity 16\n", "line 2: the DOS version"},
+        {"temporax-session 2\ndos 256.00\ncapacity 16\n", "line 2: the DOS version"},
+        {"temporax-session 2\ndos 5.00\ndos 5.00\n", "line 3: a second \"dos\" line"},
+        {"temporax-session 2\ndos 5.00\ncapacity 32784\n", "line 3: the capacity"},
+        {"temporax-session 2\ndos 5.00\ncapacity 0\n", "line 3: the capacity"},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\nset \n", "line 4: an entry cannot be empty"},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\nset A\\x4\n", "line 4: a backslash"},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\n set A=1\n", "line 4: not a"},
     };
     for (const auto& [text, want] : cases) {
-        SessionState st;
+        static SessionState st;
         std::string error;
-        EXPECT_FALSE(ParseSession(text, st, error)) << text;
+        EXPECT_FALSE(Parse(text, st, error)) << text;
         EXPECT_EQ(error.rfind(want, 0), 0u) << text << " gave " << error;
     }
     // 14 bytes of entry, its zero byte and the terminator fill 16 exactly.
-    SessionState st;
+    static SessionState st;
     std::string error;
-    EXPECT_TRUE(ParseSession("temporax-session 1\ndos 5.00\ncapacity 16\nentry A=123456789012", st, error)) << error;
+    EXPECT_TRUE(Parse("temporax-session 2\ndos 5.00\ncapacity 16\nset A=123456789012", st, error)) << error;
 }
 
 }  // namespace

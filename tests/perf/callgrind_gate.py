@@ -130,7 +130,7 @@ def session_writes(valgrind, temporax, work, env):
         ir, proc = instructions(valgrind, [temporax, "T2006-04-29T12:34:56"] + words, work,
                                 dict(env, TEMPORAX_DOSMEM=path))
         saved = open(path).read()
-        # Saved as the session's changes.
+        # Saved as the session's changes, the filler with them.
         if proc.returncode != 0 or any(f"set VAR{k:03d}={value}\n" not in saved for k in range(1, writes + 1)):
             problems.append(f"{writes} writes{' after filler' if fill else ''}: exit {proc.returncode}, "
                             f"the session lacks a written entry")

@@ -121,7 +121,11 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
 }
 
 uint16_t OpenCon() { return 0; }
-void ConWrite(TextView text) { state.Con += Str(text); }
+// What a stream keeps: every byte, or up to the state's limit.
+static void Keep(std::string& to, TextView text) {
+    if (to.size() < state.TextLimit) to.append(text.data, std::min<size_t>(text.size, state.TextLimit - to.size()));
+}
+void ConWrite(TextView text) { Keep(state.Con, text); }
 void CloseCon() {}
 OutBuffer StdOutBuffer() {
     static std::vector<char> buffer;

@@ -41,6 +41,8 @@ struct FakeState {
     size_t OutWrites = 0;        // writes of standard output, in pieces
     bool OutIsConsole = true;    // standard output and the console are one screen
     std::string Con;  // console device
+    // Out and Con keep at most this many bytes (the fuzzer's long runs).
+    size_t TextLimit = static_cast<size_t>(-1);
     std::vector<std::string> Params;
     std::string StdIn;
     size_t StdInPos = 0;

@@ -77,9 +77,14 @@ public:
     }
 
     // Raw bytes at offset 0 of a segment.
+    void WriteBytes(uint16_t segment, const char* bytes, uint32_t size) {
+        for (uint32_t k = 0; k < size; ++k) SetByte(segment, static_cast<uint16_t>(k), static_cast<uint8_t>(bytes[k]));
+    }
+
+    // The string forms below are for the tests, which build odd layouts
+    // from lists; the run time keeps to the byte forms, in fixed buffers.
     void WriteBytes(uint16_t segment, std::string_view bytes) {
-        for (size_t k = 0; k < bytes.size(); ++k)
-            SetByte(segment, static_cast<uint16_t>(k), static_cast<uint8_t>(bytes[k]));
+        WriteBytes(segment, bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     std::string ReadBytes(uint16_t segment, uint32_t count) const {
         std::string out;
@@ -150,8 +155,12 @@ inline uint16_t ParagraphsFor(uint32_t bytes) { return static_cast<uint16_t>((by
 // topEnv and ownEnv: the blocks' bytes (EnvBytes, and for the program's own
 // block whatever DOS appends after the terminator); the capacities in
 // paragraphs must hold them.
-inline TwoProcesses BuildTwoProcesses(DosLayout& layout, std::string_view topEnv, uint16_t topParagraphs,
-                                      std::string_view ownEnv, uint16_t ownParagraphs) {
+struct BlockBytes {
+    const char* Data;
+    uint32_t Size;
+};
+inline TwoProcesses BuildTwoProcesses(DosLayout& layout, BlockBytes topEnv, uint16_t topParagraphs,
+                                      BlockBytes ownEnv, uint16_t ownParagraphs) {
     constexpr uint16_t InterpreterParagraphs = 0x00C0;  // a resident COMMAND.COM of 3 KiB
     TwoProcesses p{};
     p.TopPsp = layout.Allocate(InterpreterParagraphs, 0);
@@ -163,7 +172,12 @@ inline TwoProcesses BuildTwoProcesses(DosLayout& layout, std::string_view topEnv
     p.OwnPsp = layout.Allocate(static_cast<uint16_t>(DosLayout::TopOfMemory - ownPsp), ownPsp);
     layout.WritePsp(p.TopPsp, p.TopPsp, p.TopEnv);
     layout.WritePsp(p.OwnPsp, p.TopPsp, p.OwnEnv);
-    layout.WriteBytes(p.TopEnv, topEnv);
-    layout.WriteBytes(p.OwnEnv, ownEnv);
+    layout.WriteBytes(p.TopEnv, topEnv.Data, topEnv.Size);
+    layout.WriteBytes(p.OwnEnv, ownEnv.Data, ownEnv.Size);
     return p;
+}
+inline TwoProcesses BuildTwoProcesses(DosLayout& layout, std::string_view topEnv, uint16_t topParagraphs,
+                                      std::string_view ownEnv, uint16_t ownParagraphs) {
+    return BuildTwoProcesses(layout, BlockBytes{topEnv.data(), static_cast<uint32_t>(topEnv.size())}, topParagraphs,
+                             BlockBytes{ownEnv.data(), static_cast<uint32_t>(ownEnv.size())}, ownParagraphs);
 }

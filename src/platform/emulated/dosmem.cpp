@@ -13,68 +13,96 @@
 //   changes are saved, never the process environment itself.
 //
 // The memory is built on first use: the session file is read, or refused,
-// when the run first reaches an environment.
+// when the run first reaches an environment. Every list lives in a fixed
+// buffer sized by the 32 KiB block or the session file's own limit.
 #include "platform/emulated/dosmem.h"
 
 #include <cstring>
-#include <string>
 
 #include "platform/dos_services.h"
 #include "platform/emulated/dos_layout.h"
 #include "platform/emulated/os.h"
-#include "platform/emulated/dosmem.h"
-#include "platform/emulated/os.h"
 #include "platform/emulated/session_file.h"
-
 
 namespace {
 
 // Room for variables that a run adds to a block copied from the process.
 constexpr uint32_t SpareBytes = 1024;
 constexpr DosVersion DefaultVersion{5, 0};
+// DOS appends at most a path of 127 bytes to the program's own block.
+constexpr uint32_t ProgramPathBytes = 127;
 
 uint8_t Memory[DosMemoryBytes];
-bool Built = false;
 TwoProcesses Procs{};
 DosVersion Version = DefaultVersion;
 
-// The session file, when TEMPORAX_DOSMEM names one.
-bool HaveSession = false;
-// Set once the file is read and locked: only then is it saved at the end.
-bool SessionLoaded = false;
-SessionFile Session;
-bool SessionExisted = false;
-SessionState Loaded;
-// What this run's changes are taken against, and the changes the session
-// held before it: the top-level block at the start and the file's changes,
-// or, for a format 1 file, the process environment and none.
-std::vector<std::string> StartBlock;
-std::vector<SessionChange> EarlierChanges;
+// Where the memory and its session file stand in the run.
+enum class Phase : uint8_t {
+    Unbuilt,    // nothing read yet: the memory is built at first use
+    Building,   // being built: the session file is being opened and read
+    NoSession,  // built; no session file, so the changes end with the run
+    Held,       // the file read and locked: saved at the end, or before a child
+    Lent,       // saved and let go while a child runs; read again after it
+    Closed,     // saved at the end, or refused: nothing more is done with it
+};
 
-void SessionMessage(const std::string& text) {
+struct HostSession {
+    Phase Stage = Phase::Unbuilt;
+    // The file held a session (it was not empty): its changes, capacity and
+    // version apply. Else the session starts now and is saved even if the
+    // run changes nothing.
+    bool Existed = false;
+    LongText Named;       // as TEMPORAX_DOSMEM names it, for messages
+    SessionState Loaded;  // as read, or the new session's start
+    // What this run's changes are taken against: the top-level block at the
+    // start (the process environment with the file's changes).
+    EntryList StartBlock;
+};
+HostSession Session;
+
+// The working lists, each used by one step at a time.
+EntryList Process;      // the process environment, as the blocks take it
+EntryList Entries;      // a block as it stands
+Bytes<MaxSessionCapacity + 2> TopBytes;
+Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
+Bytes<MaxSessionFileBytes> FileText;
+SessionState Now;
+
+LongText Said;
+
+void SayStart() {
+    Said.Clear();
+    Said.Add(" TEMPORAX: ");
+}
+void SayEnd() {
     TextView end = LineEnd();
-    std::string line = " TEMPORAX: " + text + std::string(end.data, end.size);
-    HostConWrite(line.data(), line.size());
+    Said.Add(end.data, end.size);
+    HostConWrite(Said.Data, Said.Size);
+}
+void SayNamed(const char* before, const char* after) {
+    SayStart();
+    Said.Add(before);
+    Said.Add(Session.Named.Data, Session.Named.Size);
+    Said.Add(after);
 }
 
-[[noreturn]] void RefuseSession(const std::string& text) {
-    SessionMessage(text);
+[[noreturn]] void Refuse() {
+    SayEnd();
     Halt(ExitCode::SessionFile);
 }
 
 // The process environment's entries, as many as a block of the largest size
 // holds with its room to spare.
-std::vector<std::string> ProcessEntries() {
-    std::vector<std::string> out;
-    uint32_t used = 1;
-    for (std::string& e : HostProcessEntries()) {
-        size_t n = e.size();
-        if (n == 0) continue;
-        if (used + n + 1 + SpareBytes > MaxSessionCapacity) continue;
-        out.push_back(std::move(e));
-        used += static_cast<uint32_t>(n) + 1;
-    }
-    return out;
+void TakeEntry(const char* entry, size_t size, void* context) {
+    auto& list = *static_cast<EntryList*>(context);
+    if (size == 0 || size + 1 + list.BlockBytes() + SpareBytes > MaxSessionCapacity) return;
+    // A zero byte cannot stand in an entry: what follows it is not the entry's.
+    const void* zero = std::memchr(entry, '\0', size);
+    list.Add(entry, zero == nullptr ? size : static_cast<size_t>(static_cast<const char*>(zero) - entry));
+}
+void ProcessEntries(EntryList& out) {
+    out.Clear();
+    HostProcessEntries(TakeEntry, &out);
 }
 
 uint16_t RoomyParagraphs(uint32_t bytes) {
@@ -88,120 +116,157 @@ void BreakWhileWaiting() { HostCheckBreak(); }
 // Reads the session file into Loaded, holding its lock from here to the end
 // of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
-    std::string text, why;
-    switch (OpenSessionFile(Session, text, why, BreakWhileWaiting)) {
+    uint32_t size = 0;
+    LongText why;
+    SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, why, BreakWhileWaiting);
+    if (result != SessionOpen::Ready) Session.Stage = Phase::Closed;
+    switch (result) {
     case SessionOpen::Ready: break;
     case SessionOpen::NotSession:
-        RefuseSession("the session file " + Session.Path + " is not a session file; it is left as it is");
+        SayNamed("the session file ", " is not a session file; it is left as it is");
+        Refuse();
     case SessionOpen::ReadOnly:
-        RefuseSession("the session file " + Session.Path + " is read-only; it is left as it is");
+        SayNamed("the session file ", " is read-only; it is left as it is");
+        Refuse();
     case SessionOpen::Busy:
-        RefuseSession("the session file " + Session.Path + " is in use by another run; it is left as it is");
-    case SessionOpen::Failed: RefuseSession("cannot read the session file " + Session.Path + ": " + why);
+        SayNamed("the session file ", " is in use by another run; it is left as it is");
+        Refuse();
+    case SessionOpen::ForeignLink:
+        SayNamed("the session file ", " is reached through ");
+        Said.Add(why.Data, why.Size);
+        Said.Add(", a symbolic link of another user; it is left as it is");
+        Refuse();
+    case SessionOpen::NotOwned:
+        SayNamed("the session file ", " belongs to another user; it is left as it is");
+        Refuse();
+    case SessionOpen::OpenToOthers:
+        SayNamed("the session file ", " can be written by others; it is left as it is");
+        Refuse();
+    case SessionOpen::Failed:
+        SayNamed("cannot read the session file ", ": ");
+        Said.Add(why.Data, why.Size);
+        Refuse();
     }
-    SessionLoaded = true;
-    if (text.empty()) return false;
-    std::string error;
-    if (!ParseSession(text, Loaded, error)) {
-        SessionLoaded = false;
-        CloseSessionFile(Session);
-        RefuseSession("the session file " + Session.Path + " is damaged (" + error + "); it is left as it is");
+    Session.Stage = Phase::Held;
+    if (size == 0) return false;
+    SessionError error;
+    if (!ParseSession(FileText.Data, size, Session.Loaded, error)) {
+        Session.Stage = Phase::Closed;
+        CloseSessionFile();
+        SayNamed("the session file ", " is damaged (");
+        Said.Add(error.Data, error.Size);
+        Said.Add("); it is left as it is");
+        Refuse();
     }
     return true;
 }
 
-// The program's path, as DOS appends it to the program's own block.
-std::string ProgramPath() {
-    std::string path = HostProgramPath();
-    if (path.size() > 127) path.resize(127);
-    return path;
+uint32_t CapacityOf(uint16_t block) { return static_cast<uint32_t>(DosLayout(Memory).Paragraphs(block)) * 16; }
+
+// The entries of the block at `segment`, read up to its empty entry or its
+// capacity, whichever comes first, as the program reads them.
+void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
+    out.Clear();
+    uint32_t origin = DosLayout::Linear(segment, 0);
+    uint32_t start = 0;
+    for (uint32_t k = 0; k < capacity; ++k) {
+        if (Memory[(origin + k) & (DosMemoryBytes - 1)] != 0) continue;
+        if (k == start) return;
+        char entry[MaxSessionCapacity];
+        for (uint32_t j = start; j < k; ++j) entry[j - start] = static_cast<char>(Memory[(origin + j) & (DosMemoryBytes - 1)]);
+        out.Add(entry, k - start);
+        start = k + 1;
+    }
+    if (start < capacity) {
+        char entry[MaxSessionCapacity];
+        for (uint32_t j = start; j < capacity; ++j)
+            entry[j - start] = static_cast<char>(Memory[(origin + j) & (DosMemoryBytes - 1)]);
+        out.Add(entry, capacity - start);
+    }
+}
+
+// The bytes of a block holding these entries: each with its zero byte, then
+// the terminating zero byte; no entries, two zero bytes.
+template <uint32_t N>
+void BlockOf(const EntryList& entries, Bytes<N>& out) {
+    out.Clear();
+    out.Add(entries.Text.Data, entries.Text.Size);
+    out.Add('\0');
+    if (entries.Count == 0) out.Add('\0');
+}
+
+void CopyChanges(const ChangeList& from, ChangeList& to) {
+    to.Clear();
+    to.Text.Add(from.Text.Data, from.Text.Size);
 }
 
 // Lays out the two processes: the top-level block as the session (or the
-// process) gives it, the program's own block from `ownBytes`.
-void Lay(const std::vector<std::string>& process, const std::string& ownBytes, uint16_t ownParagraphs) {
-    std::vector<std::string> top;
+// process) gives it, the program's own block from OwnBytes.
+void Lay(uint16_t ownParagraphs) {
+    EntryList& top = Session.StartBlock;
     uint16_t topParagraphs;
-    if (SessionExisted && Loaded.Whole) {
-        top = Loaded.Entries;
-        StartBlock = process;
-        EarlierChanges.clear();
-    } else if (SessionExisted) {
-        top = ApplyChanges(process, Loaded.Changes, Loaded.Capacity);
-        StartBlock = top;
-        EarlierChanges = Loaded.Changes;
+    if (Session.Existed) {
+        ApplyChanges(Process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
     } else {
-        top = process;
-        StartBlock = top;
-        EarlierChanges.clear();
+        top.Clear();
+        top.Text.Add(Process.Text.Data, Process.Text.Size);
+        top.Count = Process.Count;
     }
-    std::string topBytes = DosLayout::EnvBytes(top);
-    if (SessionExisted) {
-        topParagraphs = static_cast<uint16_t>(Loaded.Capacity / 16);
-        Version = DosVersion{Loaded.DosMajor, Loaded.DosMinor};
+    BlockOf(top, TopBytes);
+    if (Session.Existed) {
+        topParagraphs = static_cast<uint16_t>(Session.Loaded.Capacity / 16);
+        Version = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
     } else {
-        topParagraphs = RoomyParagraphs(static_cast<uint32_t>(topBytes.size()));
+        topParagraphs = RoomyParagraphs(TopBytes.Size);
         Version = DefaultVersion;
-        // A session that starts now is saved even if the run changes nothing.
-        Loaded = SessionState{};
+        Session.Loaded.Reset();
     }
     std::memset(Memory, 0, sizeof Memory);
     DosLayout layout(Memory);
-    Procs = BuildTwoProcesses(layout, topBytes, topParagraphs, ownBytes, ownParagraphs);
+    Procs = BuildTwoProcesses(layout, BlockBytes{TopBytes.Data, TopBytes.Size}, topParagraphs,
+                              BlockBytes{OwnBytes.Data, OwnBytes.Size}, ownParagraphs);
 }
 
 void Build() {
-    Built = true;
-    std::vector<std::string> process = ProcessEntries();
-    std::string path = HostSessionPath();
-    if (!path.empty()) {
-        HaveSession = true;
-        Session.Path = path;
-        SessionExisted = ReadSession();
-    }
+    Session.Stage = Phase::Building;
+    // First: a relative name becomes absolute in the process environment,
+    // which the program's own block then copies.
+    bool named = HostSessionPath(Session.Named);
+    ProcessEntries(Process);
+    if (named) Session.Existed = ReadSession();
     // The program's own block: its entries, then the word 1 and its path.
-    std::string ownBytes = DosLayout::EnvBytes(process);
-    ownBytes += std::string("\x01\x00", 2) + ProgramPath() + '\0';
-    Lay(process, ownBytes, RoomyParagraphs(static_cast<uint32_t>(ownBytes.size())));
+    BlockOf(Process, OwnBytes);
+    OwnBytes.Add("\x01\x00", 2);
+    char path[ProgramPathBytes];
+    OwnBytes.Add(path, HostProgramPath(path, sizeof path));
+    OwnBytes.Add('\0');
+    Lay(RoomyParagraphs(OwnBytes.Size));
+    if (Session.Stage == Phase::Building) Session.Stage = Phase::NoSession;
 }
 
 void EnsureBuilt() {
-    if (!Built) Build();
+    if (Session.Stage == Phase::Unbuilt) Build();
 }
-
-uint32_t CapacityOf(uint16_t block) { return static_cast<uint32_t>(DosLayout(Memory).Paragraphs(block)) * 16; }
 
 // A session read anew (after a child ran, which may have changed it): the
 // top-level block from the file, the program's own block as it stood.
 void Relay() {
     uint32_t ownCapacity = CapacityOf(Procs.OwnEnv);
-    std::string ownBytes(reinterpret_cast<const char*>(Memory) + DosLayout::Linear(Procs.OwnEnv, 0), ownCapacity);
-    Lay(ProcessEntries(), ownBytes, static_cast<uint16_t>(ownCapacity / 16));
+    OwnBytes.Clear();
+    OwnBytes.Add(reinterpret_cast<const char*>(Memory) + DosLayout::Linear(Procs.OwnEnv, 0), ownCapacity);
+    ProcessEntries(Process);
+    Lay(static_cast<uint16_t>(ownCapacity / 16));
 }
 
 // The session as the run leaves it: the changes of this run added to the
 // earlier ones.
-SessionState CurrentSession() {
-    DosLayout layout(Memory);
-    SessionState st;
+void CurrentSession(SessionState& st) {
     st.DosMajor = Version.Major;
     st.DosMinor = Version.Minor;
     st.Capacity = static_cast<uint16_t>(CapacityOf(Procs.TopEnv));
-    st.Changes = EarlierChanges;
-    RecordChanges(StartBlock, layout.Entries(Procs.TopEnv, st.Capacity), st.Changes);
-    return st;
-}
-
-// True when the run changed nothing the file holds: it is then kept as it
-// is, remarks and format included.
-bool Unchanged(const SessionState& now) {
-    if (!SessionExisted) return false;
-    if (Loaded.Whole) {
-        DosLayout layout(Memory);
-        return layout.Entries(Procs.TopEnv, now.Capacity) == Loaded.Entries && now.Capacity == Loaded.Capacity;
-    }
-    return now.Changes == Loaded.Changes && now.Capacity == Loaded.Capacity && now.DosMajor == Loaded.DosMajor &&
-           now.DosMinor == Loaded.DosMinor;
+    CopyChanges(Session.Loaded.Changes, st.Changes);
+    ReadEntries(Procs.TopEnv, st.Capacity, Entries);
+    RecordChanges(Session.StartBlock, Entries, st.Changes);
 }
 
 }  // namespace
@@ -234,77 +299,134 @@ DosVersion GetDosVersion() {
 void OwnEnvVar(TextView name, Text<255>& value) {
     EnsureBuilt();
     value.Clear();
-    std::string key;
-    for (uint8_t k = 0; k < name.size && k < 31; ++k) key += UpperAscii(name[k]);
-    key += '=';
+    char key[32];
+    uint8_t n = 0;
+    for (; n < name.size && n < 31; ++n) key[n] = UpperAscii(name[n]);
+    key[n++] = '=';
     // The first entry of that name, as DOS's own lookup finds it.
-    for (const std::string& e : DosLayout(Memory).Entries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv))) {
-        if (e.compare(0, key.size(), key) != 0) continue;
-        std::string_view v(e);
-        v.remove_prefix(key.size());
-        value.Append(TextView(v.data(), static_cast<uint8_t>(v.size() > 255 ? 255 : v.size())));
+    ReadEntries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv), Entries);
+    const char* at = Entries.Text.Data;
+    const char* end = at + Entries.Text.Size;
+    const char* e;
+    uint32_t size;
+    while (NextText(at, end, e, size)) {
+        if (size < n || std::memcmp(e, key, n) != 0) continue;
+        uint32_t v = size - n;
+        value.Append(TextView(e + n, static_cast<uint8_t>(v > 255 ? 255 : v)));
         return;
     }
 }
 
-std::vector<std::string> HostOwnEnvironment() {
+uint32_t HostOwnEnvironment(char* out, uint32_t size) {
     EnsureBuilt();
-    return DosLayout(Memory).Entries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv));
+    ReadEntries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv), Entries);
+    const char* at = Entries.Text.Data;
+    const char* end = at + Entries.Text.Size;
+    const char* e;
+    uint32_t n, used = 0, count = 0;
+    // Whole entries only, and room for the last zero byte.
+    while (NextText(at, end, e, n) && used + n + 2 <= size) {
+        std::memcpy(out + used, e, n + 1);
+        used += n + 1;
+        ++count;
+    }
+    if (used < size) out[used] = '\0';
+    return count;
 }
 
 void HostTopChanges(void (*each)(const char* text, uint16_t size, bool set, void* context), void* context) {
     EnsureBuilt();
-    for (const SessionChange& c : CurrentSession().Changes)
-        each(c.Text.data(), static_cast<uint16_t>(c.Text.size()), c.Set, context);
+    CurrentSession(Now);
+    const char* at = Now.Changes.Text.Data;
+    const char* end = at + Now.Changes.Text.Size;
+    const char* record;
+    uint32_t n;
+    // Each record is its kind byte ('s' or 'u') and the entry or the name.
+    while (NextText(at, end, record, n)) each(record + 1, static_cast<uint16_t>(n - 1), record[0] == 's', context);
 }
 
 namespace {
 
 // Saves the session when the run changed it (or it is new) and lets go of
 // the lock; false, with the reason, when the save failed.
-bool SaveAndRelease(std::string& why) {
-    SessionLoaded = false;
-    SessionState now = CurrentSession();
+bool SaveAndRelease(LongText& why) {
+    CurrentSession(Now);
     bool saved = true;
-    if (!Unchanged(now)) {
-        // No break may end the process half-way through the save.
-        HostHoldBreaks(true);
-        saved = SaveSessionFile(Session, FormatSession(now), why);
-        HostHoldBreaks(false);
+    if (!Session.Existed || !(Now == Session.Loaded)) {
+        if (!FormatSession(Now, FileText)) {
+            why.Add("the session would pass the largest session file");
+            saved = false;
+        } else {
+            // No break may end the process half-way through the save.
+            HostHoldBreaks(true);
+            saved = SaveSessionFile(FileText.Data, FileText.Size, why);
+            HostHoldBreaks(false);
+        }
     }
-    CloseSessionFile(Session);
+    CloseSessionFile();
     return saved;
 }
 
-[[noreturn]] void SaveFailed(const std::string& why) {
-    SessionMessage("cannot save the session file " + Session.Path + ": " + why);
+[[noreturn]] void SaveFailed(const LongText& why) {
+    SayNamed("cannot save the session file ", ": ");
+    Said.Add(why.Data, why.Size);
+    SayEnd();
     // Standard output is already written out; only the exit code is left.
     HostExitNow(ExitCode::SessionFile);
 }
 
-// Set while a child runs with the session let go.
-bool SessionLent = false;
+}  // namespace
+
+namespace {
+
+// Without a session file the top-level block ends with the run, so a batch
+// file that reads what V or E wrote there gets nothing: the run says so,
+// naming the variables, and the two ways that work. The exit code stays.
+void SayNotKept() {
+    ReadEntries(Procs.TopEnv, CapacityOf(Procs.TopEnv), Entries);
+    Now.Changes.Clear();
+    RecordChanges(Session.StartBlock, Entries, Now.Changes);
+    if (Now.Changes.Text.Size == 0) return;
+    SayStart();
+    Said.Add("no session keeps ");
+    const char* at = Now.Changes.Text.Data;
+    const char* end = at + Now.Changes.Text.Size;
+    const char* record;
+    uint32_t n;
+    for (bool first = true; NextText(at, end, record, n); first = false) {
+        if (!first) Said.Add(", ");
+        Said.Add(record + 1, EntryNameSize(record + 1, n - 1));
+    }
+    Said.Add(" (TEMPORAX_DOSMEM names no file); take the text with for /f, or write a SET file and CALL it");
+    SayEnd();
+}
 
 }  // namespace
 
 void HostBeforeExit() {
-    if (!Built || !HaveSession || !SessionLoaded) return;
-    std::string why;
+    if (Session.Stage == Phase::NoSession) {
+        Session.Stage = Phase::Closed;
+        SayNotKept();
+        return;
+    }
+    if (Session.Stage != Phase::Held) return;
+    Session.Stage = Phase::Closed;
+    LongText why;
     if (!SaveAndRelease(why)) SaveFailed(why);
 }
 
 // A child may be this program again, on the same session, as on DOS: the
 // session is saved and let go while it runs, and read anew after it.
 void HostLendSession() {
-    if (!Built || !HaveSession || !SessionLoaded) return;
-    std::string why;
+    if (Session.Stage != Phase::Held) return;
+    Session.Stage = Phase::Closed;
+    LongText why;
     if (!SaveAndRelease(why)) SaveFailed(why);
-    SessionLent = true;
+    Session.Stage = Phase::Lent;
 }
 
 void HostTakeSessionBack() {
-    if (!SessionLent) return;
-    SessionLent = false;
-    SessionExisted = ReadSession();
+    if (Session.Stage != Phase::Lent) return;
+    Session.Existed = ReadSession();
     Relay();
 }

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-// The entries of the program's own (level 0) environment block as it stands:
-// the environment of a program that the host runs.
-std::vector<std::string> HostOwnEnvironment();
+#include "platform/emulated/session_file.h"
+
+// The bytes HostOwnEnvironment may write: a whole block and a zero byte.
+constexpr uint32_t OwnEnvironmentBytes = MaxSessionCapacity + 2;
+
+// The entries of the program's own (level 0) environment block as it stands,
+// the environment of a program that the host runs: each entry and its zero
+// byte, then one more zero byte, into `out` (OwnEnvironmentBytes hold them
+// all). Returns the number of entries.
+uint32_t HostOwnEnvironment(char* out, uint32_t size);
 
 // For a child that the OS starts with the process's own environment: each
 // change the top-level block holds against the process environment (the

@@ -2,27 +2,47 @@
 // by the POSIX and the Windows platforms) and the operating system: what the
 // emulation asks of the OS, each defined once by posix/ and once by win32/.
 // Nothing here decides a rule of the program; each function only maps a
-// need of the emulation onto its OS.
+// need of the emulation onto its OS. Plain bytes and fixed buffers: no
+// allocation at run time.
 #pragma once
-
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <sys/stat.h>
-#include <vector>
+#include <cstring>
 
 #include "platform/dos_services.h"
 
-// The process environment's entries ("NAME=value"), in the order the process
-// got them, in the byte form the program's memory holds.
-std::vector<std::string> HostProcessEntries();
+// A text of a message built piece by piece (a path, a reason); what does
+// not fit is dropped.
+struct LongText {
+    static constexpr uint32_t Capacity = 8192;
+    char Data[Capacity] = {};  // zero, so that a static one needs no start-up code
+    uint32_t Size = 0;
 
-// The program's own path, as DOS appends it to the program's own block.
-std::string HostProgramPath();
+    void Clear() { Size = 0; }
+    void Add(const char* p, size_t n) {
+        if (n > Capacity - Size) n = Capacity - Size;
+        std::memcpy(Data + Size, p, n);
+        Size += static_cast<uint32_t>(n);
+    }
+    void Add(const char* z) { Add(z, std::strlen(z)); }
+};
 
-// The session file that TEMPORAX_DOSMEM names; empty when there is none.
-std::string HostSessionPath();
+// Calls `each` with every entry of the process environment ("NAME=value"),
+// in the order the process got them, in the byte form the program's memory
+// holds.
+void HostProcessEntries(void (*each)(const char* entry, size_t size, void* context), void* context);
+
+// The program's own path, as DOS appends it to the program's own block, cut
+// to `size` bytes; returns its length.
+size_t HostProgramPath(char* out, size_t size);
+
+// Whether TEMPORAX_DOSMEM names a session file; its name as the variable
+// gives it goes to `named`, for messages. A relative name is made absolute
+// here, in the process environment too, so that a child in another folder
+// (whose environment comes from this process's) names the same file. Called
+// once, before OpenSessionFile.
+bool HostSessionPath(LongText& named);
 
 // Ends the process at once with the exit code: nothing more is flushed.
 [[noreturn]] void HostExitNow(ExitCode code);
@@ -45,31 +65,29 @@ void HostConWrite(const char* text, size_t size);
 // How long a run waits for another run to let go of the session.
 constexpr int SessionLockWaitSeconds = 10;
 
-// A session file opened and locked for the whole run. The path is followed
-// through symbolic links to its target, beside which the file is saved.
-struct SessionFile {
-    std::string Path;    // as TEMPORAX_DOSMEM names it, for messages
-    std::string Target;  // the file itself, links resolved
-    int Fd = -1;         // holds the exclusive lock
-    struct stat Stat {};  // the file as it was found (owner, group, mode)
-};
-
 enum class SessionOpen {
-    Ready,       // locked; `text` holds the file (empty for a new session)
-    NotSession,  // not a regular file, or far too large for one
-    ReadOnly,    // the file has no write permission
-    Busy,        // another run held the lock for SessionLockWaitSeconds
-    Failed,      // the system refused; `why` says why
+    Ready,        // locked; `text` holds the file (empty for a new session)
+    NotSession,   // not a regular file, or far too large for one
+    ReadOnly,     // the file has no write permission
+    Busy,         // another run held the lock for SessionLockWaitSeconds
+    ForeignLink,  // a symbolic link of another user on the way; `why` names it
+    NotOwned,     // the file is another user's
+    OpenToOthers, // group or others may write the file
+    Failed,       // the system refused; `why` says why
 };
 
-// Opens the file (creating it empty when it does not exist), takes the lock
-// and reads it. Between tries for the lock `wait` is called.
-SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)());
+// Opens the file that HostSessionPath named (creating it empty when it does
+// not exist), takes the lock for the run and reads it into `text`, which
+// holds `capacity` bytes (a larger file is NotSession). Between tries for
+// the lock `wait` is called.
+SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)());
 
 // Saves `text` atomically: a temporary file beside the target, with the
-// found file's owner, group and mode, renamed over it. Nothing is left
-// behind when it fails; `why` then says why.
-bool SaveSessionFile(const SessionFile& file, const std::string& text, std::string& why);
+// found file's owner, group and mode, put in its place, so that the file is
+// whole at every moment, and on the disk before this returns. Nothing is
+// left behind when it fails (a session this run created goes too); `why`
+// then says why.
+bool SaveSessionFile(const char* text, uint32_t size, LongText& why);
 
 // Lets go of the lock.
-void CloseSessionFile(SessionFile& file);
+void CloseSessionFile();

@@ -1,17 +1,17 @@
 // The session file's text: parse and format, and the changes it records. The
-// file itself is each platform's (session_file_posix.cpp on POSIX).
+// file itself is each platform's (session_file_posix.cpp, dosmem_win32.cpp).
 #include "platform/emulated/session_file.h"
-
-#include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
-constexpr std::string_view Magic1 = "temporax-session 1";
-constexpr std::string_view Magic2 = "temporax-session 2";
+constexpr char Magic2[] = "temporax-session 2";
+constexpr char Magic3[] = "temporax-session 3";
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool Is(const char* p, uint32_t n, const char* z) { return n == std::strlen(z) && std::memcmp(p, z, n) == 0; }
+bool StartsWith(const char* p, uint32_t n, const char* z) {
+    size_t k = std::strlen(z);
+    return n >= k && std::memcmp(p, z, k) == 0;
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,230 +20,352 @@ int HexValue(char c) {
     return -1;
 }
 
-void Encode(std::string& out, const std::string& e) {
+template <uint32_t N>
+void Encode(Bytes<N>& out, const char* e, uint32_t size) {
     static const char Hex[] = "0123456789ABCDEF";
-    for (size_t k = 0; k < e.size(); ++k) {
+    for (uint32_t k = 0; k < size; ++k) {
         unsigned char b = static_cast<unsigned char>(e[k]);
-        bool edgeSpace = b == ' ' && (k == 0 || k + 1 == e.size());
+        bool edgeSpace = b == ' ' && (k == 0 || k + 1 == size);
         if (b == '\\') {
-            out += "\\\\";
+            out.Add("\\\\", 2);
         } else if (b < 0x20 || b >= 0x7F || edgeSpace) {
-            out += "\\x";
-            out += Hex[b >> 4];
-            out += Hex[b & 15];
+            char x[4] = {'\\', 'x', Hex[b >> 4], Hex[b & 15]};
+            out.Add(x, 4);
         } else {
-            out += static_cast<char>(b);
+            out.Add(static_cast<char>(b));
         }
     }
 }
 
-bool DecodeEntry(std::string_view text, std::string& out, std::string& why) {
-    out.clear();
-    for (size_t k = 0; k < text.size(); ++k) {
+// Decodes an entry or a name into `out` (which holds the line's bytes at
+// most, as decoding only shortens); its size, or -1 with the reason.
+int32_t Decode(const char* text, uint32_t size, char* out, const char*& why) {
+    uint32_t n = 0;
+    for (uint32_t k = 0; k < size; ++k) {
         char c = text[k];
         if (c != '\\') {
-            out += c;
+            out[n++] = c;
             continue;
         }
-        if (k + 1 < text.size() && text[k + 1] == '\\') {
-            out += '\\';
+        if (k + 1 < size && text[k + 1] == '\\') {
+            out[n++] = '\\';
             ++k;
             continue;
         }
-        if (k + 3 < text.size() && text[k + 1] == 'x' && HexValue(text[k + 2]) >= 0 && HexValue(text[k + 3]) >= 0) {
+        if (k + 3 < size && text[k + 1] == 'x' && HexValue(text[k + 2]) >= 0 && HexValue(text[k + 3]) >= 0) {
             char b = static_cast<char>(HexValue(text[k + 2]) * 16 + HexValue(text[k + 3]));
             if (b == '\0') {
                 why = "a zero byte cannot stand in an entry";
-                return false;
+                return -1;
             }
-            out += b;
+            out[n++] = b;
             k += 3;
             continue;
         }
         why = "a backslash must begin \\\\ or \\xHH";
-        return false;
+        return -1;
     }
-    if (out.empty()) {
+    if (n == 0) {
         why = "an entry cannot be empty";
-        return false;
+        return -1;
     }
-    return true;
+    return static_cast<int32_t>(n);
 }
 
 // Decimal digits only, at most `maxDigits` of them.
-bool ReadDecimal(std::string_view s, size_t maxDigits, uint32_t& v) {
-    if (s.empty() || s.size() > maxDigits) return false;
+bool ReadDecimal(const char* s, uint32_t n, uint32_t maxDigits, uint32_t& v) {
+    if (n == 0 || n > maxDigits) return false;
     v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<uint32_t>(c - '0');
+    for (uint32_t k = 0; k < n; ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+        v = v * 10 + static_cast<uint32_t>(s[k] - '0');
     }
     return true;
 }
 
-bool ReadVersion(std::string_view s, SessionState& st) {
-    size_t dot = s.find('.');
-    if (dot == std::string_view::npos || s.size() - dot - 1 != 2) return false;
+bool ReadVersion(const char* s, uint32_t n, SessionState& st) {
+    const char* dot = static_cast<const char*>(std::memchr(s, '.', n));
+    if (dot == nullptr) return false;
+    uint32_t before = static_cast<uint32_t>(dot - s), after = n - before - 1;
     uint32_t major, minor;
-    if (!ReadDecimal(s.substr(0, dot), 3, major) || !ReadDecimal(s.substr(dot + 1), 2, minor) || major > 255)
+    if (after != 2 || !ReadDecimal(s, before, 3, major) || !ReadDecimal(dot + 1, 2, 2, minor) || major > 255)
         return false;
     st.DosMajor = static_cast<uint8_t>(major);
     st.DosMinor = static_cast<uint8_t>(minor);
     return true;
 }
 
-bool Fail(std::string& error, size_t line, const std::string& why) {
-    error = "line " + std::to_string(line) + ": " + why;
+bool Fail(SessionError& error, uint32_t line, const char* why) {
+    error.Clear();
+    error.Add("line ");
+    error.AddDecimal(line);
+    error.Add(": ");
+    error.Add(why);
     return false;
+}
+
+// --- Names ---------------------------------------------------------------------
+
+// A name in a text: its bytes up to "=" or the zero byte that ends the text.
+uint32_t NameSize(const char* text) {
+    uint32_t n = 0;
+    while (text[n] != '\0' && text[n] != '=') ++n;
+    return n;
+}
+
+uint32_t HashName(const char* name, uint32_t n) {
+    uint32_t h = 2166136261u;
+    for (uint32_t k = 0; k < n; ++k) h = (h ^ static_cast<unsigned char>(name[k])) * 16777619u;
+    return h;
+}
+
+// Texts by their names (each text's name as NameSize reads it), the last
+// put of a name replacing the earlier: open addressing in a fixed table of
+// MaxSlots, cleared only as far as a use needs. Zero-initialised, so that
+// an unused table costs no memory.
+template <uint32_t MaxSlots>
+class NameTable {
+public:
+    // Room for `count` names, at most two thirds of the slots taken.
+    void Reset(uint32_t count) {
+        slots_ = 16;
+        while (slots_ < count + count / 2 + 2 && slots_ < MaxSlots) slots_ *= 2;
+        std::memset(table_, 0, slots_ * sizeof table_[0]);
+    }
+    void Put(const char* text) {
+        const char** slot = Slot(text, NameSize(text));
+        *slot = text;
+    }
+    // The text put with this name, or nullptr.
+    const char* Find(const char* text) { return *Slot(text, NameSize(text)); }
+
+private:
+    const char** Slot(const char* name, uint32_t n) {
+        uint32_t mask = slots_ - 1;
+        for (uint32_t k = HashName(name, n) & mask;; k = (k + 1) & mask) {
+            const char* t = table_[k];
+            if (t == nullptr) return &table_[k];
+            if (NameSize(t) == n && std::memcmp(t, name, n) == 0) return &table_[k];
+        }
+    }
+
+    uint32_t slots_;
+    const char* table_[MaxSlots];
+};
+
+// Every name in a table is a distinct change or entry. A change takes at
+// least 3 bytes of a change list ("u", a name byte, the zero byte); an entry
+// at least 2 of a 32 KiB block.
+constexpr uint32_t MaxChanges = MaxSessionFileBytes / 3;
+constexpr uint32_t MaxEntries = MaxSessionCapacity / 2;
+NameTable<1u << 18> Before;  // changes, or a block's entries
+NameTable<1u << 16> After, Named;  // a block's entries; two blocks' names
+static_assert((1u << 18) >= MaxChanges + MaxChanges / 2 + 2);
+static_assert((1u << 16) >= 2 * MaxEntries + MaxEntries + 2);
+ChangeList Scratch, Added;
+EntryList Sets;
+
+// The text of a change record (after its kind byte).
+const char* ChangeText(const char* record) { return record + 1; }
+bool ChangeIsSet(const char* record) { return record[0] == 's'; }
+
+uint32_t CountTexts(const char* p, uint32_t size) {
+    uint32_t n = 0;
+    for (uint32_t k = 0; k < size; ++k) n += p[k] == '\0';
+    return n;
 }
 
 }  // namespace
 
-uint32_t SessionBytesUsed(const std::vector<std::string>& entries) {
-    uint32_t n = 1;
-    for (const std::string& e : entries) n += static_cast<uint32_t>(e.size()) + 1;
-    return n;
-}
-
-bool ParseSession(std::string_view text, SessionState& out, std::string& error) {
-    SessionState st;
-    bool haveDos = false, haveCapacity = false;
-    size_t number = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (number == 1) {
-            if (line != Magic1 && line != Magic2)
-                return Fail(error, number, "not a session file (the first line is not \"temporax-session 2\")");
-            st.Whole = line == Magic1;
-            continue;
-        }
-        if (line.empty() || line[0] == '#') continue;
-        if (st.Whole && StartsWith(line, "entry ")) {
-            std::string entry, why;
-            if (!DecodeEntry(line.substr(6), entry, why)) return Fail(error, number, why);
-            st.Entries.push_back(std::move(entry));
-        } else if (!st.Whole && (StartsWith(line, "set ") || StartsWith(line, "unset "))) {
-            SessionChange change;
-            change.Set = line[0] == 's';
-            std::string why;
-            if (!DecodeEntry(line.substr(change.Set ? 4 : 6), change.Text, why)) return Fail(error, number, why);
-            st.Changes.push_back(std::move(change));
-        } else if (StartsWith(line, "dos ")) {
-            if (haveDos) return Fail(error, number, "a second \"dos\" line");
-            if (!ReadVersion(line.substr(4), st)) return Fail(error, number, "the DOS version must read like 5.00");
-            haveDos = true;
-        } else if (StartsWith(line, "capacity ")) {
-            if (haveCapacity) return Fail(error, number, "a second \"capacity\" line");
-            uint32_t v;
-            if (!ReadDecimal(line.substr(9), 5, v) || v < 16 || v > MaxSessionCapacity || v % 16 != 0)
-                return Fail(error, number, "the capacity must be a multiple of 16 from 16 to 32768");
-            st.Capacity = static_cast<uint16_t>(v);
-            haveCapacity = true;
-        } else {
-            return Fail(error, number,
-                        st.Whole ? "not a \"dos\", \"capacity\" or \"entry\" line"
-                                 : "not a \"dos\", \"capacity\", \"set\" or \"unset\" line");
-        }
-    }
-    if (number == 0) return Fail(error, 1, "the file is empty");
-    if (!haveDos) return Fail(error, number, "no \"dos\" line");
-    if (!haveCapacity) return Fail(error, number, "no \"capacity\" line");
-    std::vector<std::string> sets;
-    for (const SessionChange& c : st.Changes)
-        if (c.Set) sets.push_back(c.Text);
-    uint32_t used = SessionBytesUsed(st.Whole ? st.Entries : sets);
-    if (used > st.Capacity)
-        return Fail(error, number,
-                    "the entries take " + std::to_string(used) + " bytes, more than the capacity of " +
-                        std::to_string(st.Capacity));
-    out = std::move(st);
+bool EntryList::Add(const char* entry, size_t size) {
+    if (size + 1 > Text.Capacity - Text.Size) return false;
+    Text.Add(entry, size);
+    Text.Add('\0');
+    ++Count;
     return true;
 }
 
-std::string FormatSession(const SessionState& st) {
-    std::string out(Magic2);
-    out +=
+bool ChangeList::Add(bool set, const char* text, size_t size) {
+    if (size + 2 > Text.Capacity - Text.Size) return false;
+    Text.Add(set ? 's' : 'u');
+    Text.Add(text, size);
+    Text.Add('\0');
+    return true;
+}
+
+uint32_t EntryNameSize(const char* entry, uint32_t size) {
+    const void* eq = std::memchr(entry, '=', size);
+    return eq == nullptr ? size : static_cast<uint32_t>(static_cast<const char*>(eq) - entry);
+}
+
+bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionError& error) {
+    st.Reset();
+    bool haveDos = false, haveCapacity = false, needEnd = false, ended = false;
+    uint32_t number = 0, setBytes = 1;
+    uint32_t pos = 0;
+    static char decoded[MaxSessionFileBytes];
+    while (pos < size) {
+        const char* line = text + pos;
+        const void* nl = std::memchr(line, '\n', size - pos);
+        uint32_t n = nl == nullptr ? size - pos : static_cast<uint32_t>(static_cast<const char*>(nl) - line);
+        pos += nl == nullptr ? n : n + 1;
+        ++number;
+        if (n > 0 && line[n - 1] == '\r') --n;
+        if (std::memchr(line, '\0', n) != nullptr) return Fail(error, number, "a zero byte cannot stand in a line");
+        if (number == 1) {
+            if (!Is(line, n, Magic2) && !Is(line, n, Magic3))
+                return Fail(error, number, "not a session file (the first line is not \"temporax-session 3\")");
+            needEnd = Is(line, n, Magic3);
+            continue;
+        }
+        uint32_t spaces = 0;
+        while (spaces < n && line[spaces] == ' ') ++spaces;
+        if (spaces == n || line[0] == '#') continue;
+        if (ended) return Fail(error, number, "a line after the \"end\" line");
+        if (StartsWith(line, n, "set ") || StartsWith(line, n, "unset ")) {
+            bool set = line[0] == 's';
+            uint32_t skip = set ? 4 : 6;
+            const char* why = nullptr;
+            int32_t got = Decode(line + skip, n - skip, decoded, why);
+            if (got < 0) return Fail(error, number, why);
+            uint32_t name = EntryNameSize(decoded, static_cast<uint32_t>(got));
+            if (set && (name == 0 || name == static_cast<uint32_t>(got)))
+                return Fail(error, number, "a \"set\" line holds NAME=value, with a name");
+            if (!set && name != static_cast<uint32_t>(got))
+                return Fail(error, number, "an \"unset\" line holds a name, without \"=\"");
+            if (set) setBytes += static_cast<uint32_t>(got) + 1;
+            if (!st.Changes.Add(set, decoded, static_cast<uint32_t>(got)))
+                return Fail(error, number, "too many changes for a session file");
+        } else if (StartsWith(line, n, "dos ")) {
+            if (haveDos) return Fail(error, number, "a second \"dos\" line");
+            if (!ReadVersion(line + 4, n - 4, st)) return Fail(error, number, "the DOS version must read like 5.00");
+            haveDos = true;
+        } else if (StartsWith(line, n, "capacity ")) {
+            if (haveCapacity) return Fail(error, number, "a second \"capacity\" line");
+            uint32_t v;
+            if (!ReadDecimal(line + 9, n - 9, 5, v) || v < 16 || v > MaxSessionCapacity || v % 16 != 0)
+                return Fail(error, number, "the capacity must be a multiple of 16 from 16 to 32768");
+            st.Capacity = static_cast<uint16_t>(v);
+            haveCapacity = true;
+        } else if (Is(line, n, "end")) {
+            ended = true;
+        } else {
+            return Fail(error, number, "not a \"dos\", \"capacity\", \"set\", \"unset\" or \"end\" line");
+        }
+    }
+    if (number == 0) return Fail(error, 1, "the file is empty");
+    if (needEnd && !ended) return Fail(error, number, "no \"end\" line: the file is cut short");
+    if (!haveDos) return Fail(error, number, "no \"dos\" line");
+    if (!haveCapacity) return Fail(error, number, "no \"capacity\" line");
+    if (setBytes > st.Capacity) {
+        Fail(error, number, "the entries take ");
+        error.AddDecimal(setBytes);
+        error.Add(" bytes, more than the capacity of ");
+        error.AddDecimal(st.Capacity);
+        return false;
+    }
+    return true;
+}
+
+bool FormatSession(const SessionState& st, Bytes<MaxSessionFileBytes>& out) {
+    out.Clear();
+    out.Add(Magic3);
+    out.Add(
         "\n"
         "# The DOS session of temporax (TEMPORAX_DOSMEM): what the session changed\n"
         "# in the top-level command interpreter's environment block, which each\n"
         "# run makes of the process environment. In an entry \\\\ is a backslash\n"
-        "# and \\xHH the byte HH; a space at either end is written \\x20.\n";
-    out += "dos " + std::to_string(st.DosMajor) + "." + static_cast<char>('0' + st.DosMinor / 10) +
-           static_cast<char>('0' + st.DosMinor % 10) + "\n";
-    out += "capacity " + std::to_string(st.Capacity) + "\n";
-    for (const SessionChange& c : st.Changes) {
-        out += c.Set ? "set " : "unset ";
-        Encode(out, c.Text);
-        out += "\n";
+        "# and \\xHH the byte HH; a space at either end is written \\x20. The\n"
+        "# last line is \"end\": a file without it is cut short.\n");
+    out.Add("dos ");
+    out.AddDecimal(st.DosMajor);
+    out.Add('.');
+    out.Add(static_cast<char>('0' + st.DosMinor / 10));
+    out.Add(static_cast<char>('0' + st.DosMinor % 10));
+    out.Add("\ncapacity ");
+    out.AddDecimal(st.Capacity);
+    out.Add('\n');
+    const char* at = st.Changes.Text.Data;
+    const char* end = at + st.Changes.Text.Size;
+    const char* record;
+    uint32_t n;
+    while (NextText(at, end, record, n)) {
+        out.Add(ChangeIsSet(record) ? "set " : "unset ");
+        Encode(out, ChangeText(record), n - 1);
+        out.Add('\n');
     }
-    return out;
+    out.Add("end\n");
+    return !out.Over;
 }
 
-std::string_view EntryName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
-
-std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
-                                      const std::vector<SessionChange>& changes, uint32_t capacity) {
+void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out) {
+    out.Clear();
     // The last change of each name decides it.
-    std::vector<std::string> sets;
-    std::unordered_set<std::string_view> touched;
-    for (size_t k = changes.size(); k-- > 0;) {
-        std::string_view name = changes[k].Set ? EntryName(changes[k].Text) : std::string_view(changes[k].Text);
-        if (!touched.insert(name).second) continue;
-        if (changes[k].Set) sets.push_back(changes[k].Text);
+    const char* begin = changes.Text.Data;
+    const char* end = begin + changes.Text.Size;
+    Before.Reset(CountTexts(begin, changes.Text.Size));
+    const char* at = begin;
+    const char* record;
+    uint32_t n;
+    while (NextText(at, end, record, n)) Before.Put(ChangeText(record));
+    // The set entries, in the order of their last changes.
+    EntryList& sets = Sets;
+    sets.Clear();
+    for (at = begin; NextText(at, end, record, n);)
+        if (ChangeIsSet(record) && Before.Find(ChangeText(record)) == ChangeText(record))
+            sets.Add(ChangeText(record), n - 1);
+    uint32_t used = sets.BlockBytes();
+    const char* e;
+    at = process.Text.Data;
+    const char* processEnd = at + process.Text.Size;
+    while (NextText(at, processEnd, e, n)) {
+        if (Before.Find(e) != nullptr || used + n + 1 > capacity) continue;
+        out.Add(e, n);
+        used += n + 1;
     }
-    std::reverse(sets.begin(), sets.end());
-    std::vector<std::string> out;
-    uint32_t used = SessionBytesUsed(sets);
-    for (const std::string& e : process) {
-        if (touched.count(EntryName(e)) != 0 || used + e.size() + 1 > capacity) continue;
-        out.push_back(e);
-        used += static_cast<uint32_t>(e.size()) + 1;
-    }
-    out.insert(out.end(), sets.begin(), sets.end());
-    return out;
+    const char* setsEnd = sets.Text.Data + sets.Text.Size;
+    for (at = sets.Text.Data; NextText(at, setsEnd, e, n);) out.Add(e, n);
 }
 
-namespace {
-
-// The last entry of each name in a block, by name.
-std::unordered_map<std::string_view, std::string_view> LastEntries(const std::vector<std::string>& block) {
-    std::unordered_map<std::string_view, std::string_view> out;
-    out.reserve(block.size());
-    for (const std::string& e : block) out[EntryName(e)] = e;
-    return out;
-}
-
-}  // namespace
-
-void RecordChanges(const std::vector<std::string>& from, const std::vector<std::string>& to,
-                   std::vector<SessionChange>& changes) {
-    std::unordered_map<std::string_view, std::string_view> before = LastEntries(from), after = LastEntries(to);
-    std::vector<SessionChange> added;
-    std::unordered_set<std::string> named;
-    for (const std::string& e : to) {
-        std::string_view name = EntryName(e);
+void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes) {
+    const char* fromEnd = from.Text.Data + from.Text.Size;
+    const char* toEnd = to.Text.Data + to.Text.Size;
+    const char* at;
+    const char* e;
+    uint32_t n;
+    // The last entry of each name in each block.
+    Before.Reset(from.Count);
+    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) Before.Put(e);
+    After.Reset(to.Count);
+    for (at = to.Text.Data; NextText(at, toEnd, e, n);) After.Put(e);
+    ChangeList& added = Added;
+    added.Clear();
+    Named.Reset(from.Count + to.Count);
+    for (at = to.Text.Data; NextText(at, toEnd, e, n);) {
+        uint32_t name = NameSize(e);
+        // Only what a set line can hold.
+        if (name == 0 || name == n) continue;
         // Each name once, at its last entry.
-        if (after[name].data() != e.data()) continue;
-        auto was = before.find(name);
-        if (was != before.end() && was->second == e) continue;
-        added.push_back(SessionChange{true, e});
-        named.emplace(name);
+        if (After.Find(e) != e) continue;
+        const char* was = Before.Find(e);
+        if (was != nullptr && std::strcmp(was, e) == 0) continue;
+        added.Add(true, e, n);
+        Named.Put(e);
     }
-    for (const std::string& e : from) {
-        std::string_view name = EntryName(e);
-        if (after.count(name) != 0 || named.count(std::string(name)) != 0) continue;
-        added.push_back(SessionChange{false, std::string(name)});
-        named.emplace(name);
+    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) {
+        uint32_t name = NameSize(e);
+        if (name == 0 || After.Find(e) != nullptr || Named.Find(e) != nullptr) continue;
+        added.Add(false, e, name);
+        Named.Put(e);
     }
-    if (added.empty()) return;
+    if (added.Text.Size == 0) return;
     // A name changed again gives up its earlier change.
-    std::erase_if(changes, [&](const SessionChange& c) {
-        return named.count(std::string(c.Set ? EntryName(c.Text) : std::string_view(c.Text))) != 0;
-    });
-    changes.insert(changes.end(), added.begin(), added.end());
+    Scratch.Clear();
+    const char* record;
+    const char* changesEnd = changes.Text.Data + changes.Text.Size;
+    for (at = changes.Text.Data; NextText(at, changesEnd, record, n);)
+        if (Named.Find(ChangeText(record)) == nullptr) Scratch.Text.Add(record, n + 1);
+    Scratch.Text.Add(added.Text.Data, added.Text.Size);
+    changes.Text.Clear();
+    changes.Text.Add(Scratch.Text.Data, Scratch.Text.Size);
 }

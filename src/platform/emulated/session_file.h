@@ -2,78 +2,160 @@
 // top-level interpreter's environment block, and the DOS version, kept
 // between runs as text a person can read and edit:
 //
-//   temporax-session 2
+//   temporax-session 3
 //   # a remark
 //   dos 5.00
 //   capacity 1040
 //   set YESTERDAY=2006-04-28
 //   unset TEMP
+//   end
 //
 // At each run the block is the process environment with these changes
 // applied in order ("set" replaces or adds the entry, "unset" removes the
 // name), so that no other variable of the process (a token, a password)
-// reaches the file. The first line is exactly "temporax-session 2". Then, in
+// reaches the file. The first line is exactly "temporax-session 3". Then, in
 // any order: "dos" and the version as major.minor with two minor digits
 // (3.30, 6.22), once; "capacity" and the block's size in bytes, a multiple of
-// 16 from 16 to 32768, once; and the changes. In an entry or name "\\" is a
-// backslash and "\xHH" the byte HH; a zero byte cannot stand in either.
-// Empty lines and lines that begin with "#" are remarks. A line may end in
-// CR LF.
+// 16 from 16 to 32768, once; and the changes, a "set" with NAME=value (a name
+// of at least one byte), an "unset" with a name. In an entry or name "\\" is
+// a backslash and "\xHH" the byte HH; a zero byte cannot stand in either, nor
+// anywhere in the file. Lines that are empty, hold only spaces or begin with
+// "#" are remarks. The last line is "end", which the writer puts last, so
+// that a file cut short anywhere (at a line end too) is refused. A line may
+// end in CR LF.
 //
-// Format 1, "temporax-session 1" with "entry" lines that hold the whole
-// block, is still read; a run that changes it saves it in format 2.
+// Format 2 ("temporax-session 2", written by 1.0.0) is the same without the
+// end line; it is still read, and a run that changes it saves it as format 3.
+//
+// Everything here works in fixed buffers: no allocation at run time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <cstring>
 
-// One change: the entry NAME=value set, or the name removed.
-struct SessionChange {
-    bool Set = true;
-    std::string Text;  // the entry when set, the name when removed
-
-    bool operator==(const SessionChange&) const = default;
-};
-
-struct SessionState {
-    uint8_t DosMajor = 5;
-    uint8_t DosMinor = 0;
-    uint16_t Capacity = 0;  // bytes
-    // Format 1: the whole block, in block order.
-    bool Whole = false;
-    std::vector<std::string> Entries;
-    // Format 2: the changes, in order.
-    std::vector<SessionChange> Changes;
-
-    bool operator==(const SessionState&) const = default;
-};
+#include "platform/dos_services.h"
 
 constexpr uint16_t MaxSessionCapacity = 32768;  // COMMAND.COM's largest environment
 
-// False, with the reason in `error` ("line 3: ..."), when the text is not a
-// session file or its entries (format 1) or set entries (format 2) do not
-// fit its capacity.
-bool ParseSession(std::string_view text, SessionState& out, std::string& error);
+// The largest session file read or written. Set entries fill at most the
+// 32 KiB block; written with every byte as \xHH and "set " before each,
+// they take at most 5 bytes a block byte; the unsets beside them are names
+// of the process environment, at most another 32 KiB block's worth
+// written the same way, 7 bytes a block byte ("unset " and its line end).
+constexpr uint32_t MaxSessionFileBytes = 12u * MaxSessionCapacity + 1024;
 
-// Always format 2.
-std::string FormatSession(const SessionState& state);
+// Bytes gathered in a fixed buffer; what does not fit is dropped and Over set.
+template <uint32_t N>
+struct Bytes {
+    static constexpr uint32_t Capacity = N;
+    char Data[N] = {};  // zero, so that a static one needs no start-up code
+    uint32_t Size = 0;
+    bool Over = false;
 
-// The bytes the entries take in a block, the terminating zero byte included.
-uint32_t SessionBytesUsed(const std::vector<std::string>& entries);
+    void Clear() {
+        Size = 0;
+        Over = false;
+    }
+    void Add(const char* p, size_t n) {
+        if (n > N - Size) {
+            Over = true;
+            n = N - Size;
+        }
+        std::memcpy(Data + Size, p, n);
+        Size += static_cast<uint32_t>(n);
+    }
+    void Add(char c) { Add(&c, 1); }
+    void Add(const char* z) { Add(z, std::strlen(z)); }
+    void Add(TextView v) { Add(v.data, v.size); }
+    void AddDecimal(uint32_t v) {
+        char digits[10];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (n > 0) Add(digits[--n]);
+    }
+    bool operator==(const Bytes& o) const { return Size == o.Size && std::memcmp(Data, o.Data, Size) == 0; }
+};
 
-// The name of an entry: up to its first "=", or the whole entry.
-std::string_view EntryName(std::string_view entry);
+// The entries of an environment block, each followed by its zero byte, in
+// block order: no entry is empty.
+struct EntryList {
+    Bytes<MaxSessionCapacity> Text;
+    uint32_t Count = 0;
+
+    void Clear() {
+        Text.Clear();
+        Count = 0;
+    }
+    // False when the entry does not fit.
+    bool Add(const char* entry, size_t size);
+    // The bytes the entries take in a block, the terminating zero byte included.
+    uint32_t BlockBytes() const { return Text.Size + 1; }
+    bool operator==(const EntryList& o) const { return Count == o.Count && Text == o.Text; }
+};
+
+// Walks the zero-ended texts of a buffer: `at` moves to the next.
+inline bool NextText(const char*& at, const char* end, const char*& text, uint32_t& size) {
+    if (at >= end) return false;
+    text = at;
+    size = static_cast<uint32_t>(std::strlen(at));
+    at += size + 1;
+    return true;
+}
+
+// The changes, in order: each a kind byte ('s' set, 'u' unset), the entry
+// (set) or the name (unset), and a zero byte.
+struct ChangeList {
+    Bytes<MaxSessionFileBytes> Text;
+
+    void Clear() { Text.Clear(); }
+    bool Add(bool set, const char* text, size_t size);
+    bool operator==(const ChangeList& o) const { return Text == o.Text; }
+};
+
+// All zero until Reset, so that a static one needs no start-up code nor room
+// in the file.
+struct SessionState {
+    uint8_t DosMajor = 0;
+    uint8_t DosMinor = 0;
+    uint16_t Capacity = 0;  // bytes
+    ChangeList Changes;
+
+    // A new session: DOS 5.00, no capacity yet, no changes.
+    void Reset() {
+        DosMajor = 5;
+        DosMinor = 0;
+        Capacity = 0;
+        Changes.Clear();
+    }
+    bool operator==(const SessionState& o) const {
+        return DosMajor == o.DosMajor && DosMinor == o.DosMinor && Capacity == o.Capacity && Changes == o.Changes;
+    }
+};
+
+// A reason of a refusal, "line 3: ...".
+using SessionError = Bytes<200>;
+
+// False, with the reason in `error`, when the text is not a session file or
+// its set entries do not fit its capacity. `out` is then undefined.
+bool ParseSession(const char* text, uint32_t size, SessionState& out, SessionError& error);
+
+// Always format 3; false when the text would not fit a session file.
+bool FormatSession(const SessionState& state, Bytes<MaxSessionFileBytes>& out);
+
+// The name of an entry: its bytes up to its first "=" (or its end).
+uint32_t EntryNameSize(const char* entry, uint32_t size);
 
 // The block that the changes make of the process's entries, within
 // `capacity` bytes: the set entries always (they fit, as ParseSession
 // checked), the process's other entries in order while they fit.
-std::vector<std::string> ApplyChanges(const std::vector<std::string>& process,
-                                      const std::vector<SessionChange>& changes, uint32_t capacity);
+void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out);
 
 // Adds to `changes` what turns the block `from` into the block `to`, name by
 // name (the last entry of a name counts, as the program reads it); a name
-// changed again replaces its earlier change.
-void RecordChanges(const std::vector<std::string>& from, const std::vector<std::string>& to,
-                   std::vector<SessionChange>& changes);
+// changed again replaces its earlier change. An entry that no set line can
+// hold (no "=", or an empty name) is never recorded.
+void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes);

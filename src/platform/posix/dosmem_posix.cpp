@@ -1,7 +1,6 @@
 // What the emulated DOS memory asks of POSIX: the process environment, the
-// program's path from argv, TEMPORAX_DOSMEM and _exit.
-#include <cstdlib>
-#include <string>
+// program's path from argv, and _exit.
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/emulated/os.h"
@@ -9,19 +8,16 @@
 
 extern char** environ;
 
-std::vector<std::string> HostProcessEntries() {
-    std::vector<std::string> out;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
-    return out;
+void HostProcessEntries(void (*each)(const char* entry, size_t size, void* context), void* context) {
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) each(*e, std::strlen(*e), context);
 }
 
-std::string HostProgramPath() {
-    return HostArgv != nullptr && HostArgv[0] != nullptr ? HostArgv[0] : "TEMPORAX.COM";
-}
-
-std::string HostSessionPath() {
-    const char* path = std::getenv("TEMPORAX_DOSMEM");
-    return path != nullptr ? path : "";
+size_t HostProgramPath(char* out, size_t size) {
+    const char* path = HostArgv != nullptr && HostArgv[0] != nullptr ? HostArgv[0] : "TEMPORAX.COM";
+    size_t n = std::strlen(path);
+    if (n > size) n = size;
+    std::memcpy(out, path, n);
+    return n;
 }
 
 void HostExitNow(ExitCode code) { _exit(static_cast<uint8_t>(code)); }

@@ -1,88 +1,220 @@
 // The session file itself on POSIX: found through links, locked for the run,
 // saved atomically with its owner kept.
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/posix.h"
-#include "platform/emulated/session_file.h"
 
 namespace {
 
-// A session file is a few dozen KiB at most; anything far larger is no session.
-constexpr off_t MaxSessionFileBytes = 1 << 20;
+// The session file as TEMPORAX_DOSMEM names it (made absolute), and the file
+// itself, every link followed.
+char Named[PATH_MAX];
+char Target[PATH_MAX];
+int Fd = -1;          // holds the exclusive lock
+struct stat Found {};  // the file as it was found (owner, group, mode)
+// This run made the file: when its first save fails, it goes again, so that
+// a session that could not be saved leaves no empty file behind.
+bool Created = false;
 
-std::string Errno(int err) { return std::strerror(err); }
+void Errno(LongText& why, int err) { why.Add(std::strerror(err)); }
+
+bool Copy(char* to, size_t size, const char* from, size_t n) {
+    if (n >= size) return false;
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+    return true;
+}
+
+// Keeps a file off handles 0 to 2: with standard input closed, the first
+// file opened would become it, and @, O and O* would read or stamp it.
+int OffStandardHandles(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int err = errno;
+    close(fd);
+    errno = err;
+    return moved;
+}
+
+// open, resumed after a signal unless a break came, off handles 0 to 2.
+int OpenFile(const char* path, int flags, mode_t mode = 0) {
+    for (;;) {
+        int fd = open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) return OffStandardHandles(fd);
+        if (errno != EINTR) return -1;
+        HostCheckBreak();
+    }
+}
+
+// A link is followed only when its owner is the user running or root: in a
+// folder that others may write (/tmp) a link planted by another user would
+// make this run create or overwrite a file that the user never named.
+bool TrustedOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+enum class Links { Followed, Foreign, Failed };
 
 // The path with every symbolic link followed, so that the file is written
 // where the link points and the link stays a link. A missing target is fine:
-// it is created there.
-bool ResolveLinks(const std::string& path, std::string& target, std::string& why) {
-    target = path;
+// it is created there. The run resolves links itself, so the kernel's rule
+// for links in sticky folders never applies: the owner check stands in.
+Links ResolveLinks(LongText& why) {
+    std::strcpy(Target, Named);
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        char buffer[4096];
-        ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
+        if (lstat(Target, &st) != 0 || !S_ISLNK(st.st_mode)) return Links::Followed;
+        if (!TrustedOwner(st.st_uid)) {
+            why.Add(Target);
+            return Links::Foreign;
+        }
+        char link[PATH_MAX];
+        ssize_t n = readlink(Target, link, sizeof link - 1);
         if (n < 0) {
-            why = Errno(errno);
-            return false;
+            Errno(why, errno);
+            return Links::Failed;
         }
-        std::string link(buffer, static_cast<size_t>(n));
+        link[n] = '\0';
         if (link[0] != '/') {
-            size_t slash = target.rfind('/');
-            link = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+            // Relative to the link's own folder.
+            const char* slash = std::strrchr(Target, '/');
+            size_t folder = slash == nullptr ? 0 : static_cast<size_t>(slash - Target) + 1;
+            if (folder + static_cast<size_t>(n) >= sizeof Target) {
+                Errno(why, ENAMETOOLONG);
+                return Links::Failed;
+            }
+            std::memmove(link + folder, link, static_cast<size_t>(n) + 1);
+            std::memcpy(link, Target, folder);
         }
-        target = link;
+        std::strcpy(Target, link);
     }
-    why = Errno(ELOOP);
-    return false;
+    Errno(why, ELOOP);
+    return Links::Failed;
 }
 
-bool ReadAll(int fd, std::string& text) {
-    char buffer[4096];
+// The folder of the target, and its name within it.
+void SplitTarget(char* folder, size_t size, const char*& name) {
+    const char* slash = std::strrchr(Target, '/');
+    name = slash == nullptr ? Target : slash + 1;
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else if (!Copy(folder, size, Target, slash == Target ? 1 : static_cast<size_t>(slash - Target))) {
+        std::strcpy(folder, ".");
+    }
+}
+
+// Reads the whole file; false when it holds more than `capacity` bytes or
+// the read fails (errno set).
+bool ReadAll(int fd, char* text, uint32_t capacity, uint32_t& size, bool& tooLarge) {
+    size = 0;
+    tooLarge = false;
     for (;;) {
-        ssize_t n = HostRead(fd, buffer, sizeof buffer);
+        char extra;
+        bool full = size == capacity;
+        ssize_t n = full ? HostRead(fd, &extra, 1) : HostRead(fd, text + size, capacity - size);
         if (n < 0) return false;
         if (n == 0) return true;
-        text.append(buffer, static_cast<size_t>(n));
+        if (full) {
+            tooLarge = true;
+            return false;
+        }
+        size += static_cast<uint32_t>(n);
     }
 }
 
 }  // namespace
 
-SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& why, void (*wait)()) {
-    if (!ResolveLinks(file.Path, file.Target, why)) return SessionOpen::Failed;
-    const char* target = file.Target.c_str();
-    // 10 ms between tries.
+bool HostSessionPath(LongText& named) {
+    const char* path = std::getenv("TEMPORAX_DOSMEM");
+    if (path == nullptr || path[0] == '\0') return false;
+    named.Clear();
+    named.Add(path);
+    size_t n = std::strlen(path);
+    if (!Copy(Named, sizeof Named, path, n)) {
+        Named[0] = '\0';
+        return true;
+    }
+    // Absolute from here on, in the environment a child inherits too, so
+    // that a child in another folder shares the session.
+    char folder[PATH_MAX];
+    if (path[0] != '/' && getcwd(folder, sizeof folder) != nullptr) {
+        size_t f = std::strlen(folder);
+        if (f + 1 + n < sizeof Named) {
+            std::memcpy(Named, folder, f);
+            Named[f] = '/';
+            std::memcpy(Named + f + 1, path, n + 1);
+            setenv("TEMPORAX_DOSMEM", Named, 1);
+        }
+    }
+    return true;
+}
+
+SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)()) {
+    if (Named[0] == '\0') {
+        Errno(why, ENAMETOOLONG);
+        return SessionOpen::Failed;
+    }
+    // 10 ms between tries for the lock.
     const int tries = SessionLockWaitSeconds * 100;
-    for (int attempt = 0;; ++attempt) {
-        int fd;
-        do {
-            // Created empty (a new session) when missing, readable by its owner only.
-            fd = open(target, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-        } while (fd < 0 && errno == EINTR);
+    int attempt = 0;
+    for (int round = 0; round < 1000; ++round) {
+        switch (ResolveLinks(why)) {
+        case Links::Followed: break;
+        case Links::Foreign: return SessionOpen::ForeignLink;
+        case Links::Failed: return SessionOpen::Failed;
+        }
+        // Without blocking, so that a FIFO cannot hold the run; never through
+        // a link that appeared since it was looked at.
+        const int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
+        bool created = false;
+        int fd = OpenFile(Target, flags);
+        if (fd < 0 && errno == ENOENT) {
+            // Created empty (a new session), readable by its owner only.
+            fd = OpenFile(Target, flags | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 && errno == EEXIST) continue;
+            created = fd >= 0;
+        }
         if (fd < 0) {
+            if (errno == ELOOP) continue;  // a link now: looked at again
             if (errno == EISDIR) return SessionOpen::NotSession;
-            why = Errno(errno);
+            Errno(why, errno);
             return SessionOpen::Failed;
         }
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxSessionFileBytes) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(capacity)) {
             close(fd);
             return SessionOpen::NotSession;
         }
+        // As OpenSSH treats its files: another user's session, or one that
+        // others may write, could set the user's variables and commands.
+        if (st.st_uid != geteuid() && geteuid() != 0) {
+            close(fd);
+            return SessionOpen::NotOwned;
+        }
+        if ((st.st_mode & 022) != 0) {
+            close(fd);
+            return SessionOpen::OpenToOthers;
+        }
         // A file the person made read-only is theirs to keep as it is.
-        if ((st.st_mode & 0222) == 0 || access(target, W_OK) != 0) {
+        if ((st.st_mode & 0222) == 0 || access(Target, W_OK) != 0) {
             close(fd);
             return SessionOpen::ReadOnly;
         }
         while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                why = Errno(errno);
+            if (errno == EINTR) {
+                HostCheckBreak();
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                Errno(why, errno);
                 close(fd);
                 return SessionOpen::Failed;
             }
@@ -97,50 +229,133 @@ SessionOpen OpenSessionFile(SessionFile& file, std::string& text, std::string& w
         // The run that held the lock may have renamed a new file over this
         // one: the lock must be on the file the path names now.
         struct stat now;
-        if (stat(target, &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+        if (lstat(Target, &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
             close(fd);
             continue;
         }
-        if (fstat(fd, &st) != 0 || !ReadAll(fd, text)) {
-            why = Errno(errno);
+        bool tooLarge = false;
+        if (fstat(fd, &st) != 0 || !ReadAll(fd, text, capacity, size, tooLarge)) {
+            if (!tooLarge) Errno(why, errno);
             close(fd);
-            return SessionOpen::Failed;
+            return tooLarge ? SessionOpen::NotSession : SessionOpen::Failed;
         }
-        file.Fd = fd;
-        file.Stat = st;
+        Fd = fd;
+        Found = st;
+        Created = created;
         return SessionOpen::Ready;
     }
+    Errno(why, EAGAIN);
+    return SessionOpen::Failed;
 }
 
-bool SaveSessionFile(const SessionFile& file, const std::string& text, std::string& why) {
-    std::string temp = file.Target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+namespace {
+
+// Temporary files that runs killed mid-save left beside the target
+// ("<name>.XXXXXX"). A run holds the lock of its temporary file until the
+// file is renamed, and saves only while it holds the session's lock, which
+// this run holds now: a file whose lock can be had belongs to no live run.
+void RemoveStaleTemporaries() {
+    char folder[PATH_MAX];
+    const char* name;
+    SplitTarget(folder, sizeof folder, name);
+    size_t base = std::strlen(name);
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return;
+    while (const struct dirent* e = readdir(dir)) {
+        const char* d = e->d_name;
+        if (std::strlen(d) != base + 7 || std::memcmp(d, name, base) != 0 || d[base] != '.') continue;
+        bool pattern = true;
+        for (size_t k = base + 1; k < base + 7; ++k)
+            pattern = pattern && ((d[k] >= '0' && d[k] <= '9') || (d[k] >= 'A' && d[k] <= 'Z') || (d[k] >= 'a' && d[k] <= 'z'));
+        char path[PATH_MAX];
+        size_t f = std::strlen(folder);
+        if (!pattern || f + 1 + base + 7 >= sizeof path) continue;
+        std::memcpy(path, folder, f);
+        path[f] = '/';
+        std::memcpy(path + f + 1, d, base + 8);
+        int fd = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// The rename is on the disk once the folder is: only then is a save that
+// the run reports done safe from a power cut.
+bool SyncFolder(LongText& why) {
+    char folder[PATH_MAX];
+    const char* name;
+    SplitTarget(folder, sizeof folder, name);
+    int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        why = Errno(errno);
+        Errno(why, errno);
         return false;
     }
-    // The saved file keeps the owner, group and permissions of the file it
-    // replaces: a run by another user (root through sudo) must not take it.
-    const struct stat& st = file.Stat;
-    bool ok = true;
-    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) ok = false;
-    if (ok && fchmod(fd, st.st_mode & 07777) != 0) ok = false;
-    if (ok && !HostWriteAll(fd, text.data(), text.size())) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
-    if (!ok) why = Errno(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        why = Errno(errno);
-    }
-    if (ok && rename(temp.c_str(), file.Target.c_str()) != 0) {
-        ok = false;
-        why = Errno(errno);
-    }
-    if (!ok) unlink(temp.c_str());
+    // Some file systems cannot sync a folder, and need not.
+    bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    if (!ok) Errno(why, errno);
+    close(fd);
     return ok;
 }
 
-void CloseSessionFile(SessionFile& file) {
-    if (file.Fd >= 0) close(file.Fd);
-    file.Fd = -1;
+// A session that this run created, still empty, goes when it cannot be saved.
+void RemoveCreated() {
+    if (!Created) return;
+    Created = false;
+    struct stat now;
+    if (lstat(Target, &now) == 0 && now.st_ino == Found.st_ino && now.st_dev == Found.st_dev && now.st_size == 0)
+        unlink(Target);
+}
+
+}  // namespace
+
+bool SaveSessionFile(const char* text, uint32_t size, LongText& why) {
+    RemoveStaleTemporaries();
+    char temp[PATH_MAX];
+    size_t n = std::strlen(Target);
+    if (!Copy(temp, sizeof temp - 7, Target, n)) {
+        Errno(why, ENAMETOOLONG);
+        RemoveCreated();
+        return false;
+    }
+    std::strcpy(temp + n, ".XXXXXX");
+    int fd = OffStandardHandles(mkostemp(temp, O_CLOEXEC));
+    if (fd < 0) {
+        Errno(why, errno);
+        RemoveCreated();
+        return false;
+    }
+    // Held until the rename: a later run then knows the file is in use.
+    bool ok = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // The saved file keeps the owner, group and permissions of the file it
+    // replaces: a run by another user (root through sudo) must not take it.
+    const struct stat& st = Found;
+    if (ok && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) ok = false;
+    if (ok && fchmod(fd, st.st_mode & 07777) != 0) ok = false;
+    if (ok && !HostWriteAll(fd, text, size)) ok = false;
+    if (ok && fsync(fd) != 0) ok = false;
+    if (!ok) Errno(why, errno);
+    if (ok && rename(temp, Target) != 0) {
+        ok = false;
+        Errno(why, errno);
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        Errno(why, errno);
+    }
+    if (!ok) {
+        unlink(temp);
+        RemoveCreated();
+        return false;
+    }
+    Created = false;
+    return SyncFolder(why);
+}
+
+void CloseSessionFile() {
+    if (Fd >= 0) close(Fd);
+    Fd = -1;
 }
