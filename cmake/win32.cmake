@@ -34,7 +34,7 @@ file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platf
 file(GLOB EMULATED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/emulated/*.cpp)
 set(WIN32_SOURCES ${CORE_SOURCES} ${WIN32_PLATFORM_SOURCES} ${EMULATED_SOURCES})
 # Windows 7 and later: GetTimeZoneInformationForYear, CancelSynchronousIo.
-set(WIN32_CXX_FLAGS -std=c++20 -O2 -D_WIN32_WINNT=0x0601 -DWIN32_LEAN_AND_MEAN ${TEMPORAX_WARNINGS}
+set(WIN32_CXX_FLAGS -std=c++20 -O2 -D_WIN32_WINNT=0x0601 -DWIN32_LEAN_AND_MEAN ${TEMPORAX_WARNINGS} ${TEMPORAX_HOSTED_FLAGS}
     -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_BINARY_DIR}/generated)
 set(WIN32_OBJ_DIR ${CMAKE_BINARY_DIR}/win32-obj)
 file(MAKE_DIRECTORY ${WIN32_OBJ_DIR})
@@ -78,7 +78,7 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/win64)
 add_custom_command(
   OUTPUT ${TEMPORAX_EXE}
   # No link time in the PE header: the same sources make the same file.
-  COMMAND ${MINGW_CXX} -static -s -Wl,--no-insert-timestamp -o ${TEMPORAX_EXE} ${WIN32_OBJECTS}
+  COMMAND ${MINGW_CXX} -static -s -Wl,--no-insert-timestamp -Wl,-Map=${CMAKE_BINARY_DIR}/win64/temporax.map -o ${TEMPORAX_EXE} ${WIN32_OBJECTS}
   DEPENDS ${WIN32_OBJECTS}
   COMMENT "Linking temporax.exe"
   VERBATIM)

@@ -13,6 +13,7 @@
 #include "platform/dos_services.h"
 
 StdInRecord StdIn;
+CommandFileRecord CommandFiles;
 
 namespace {
 
@@ -23,7 +24,6 @@ namespace {
 // build.
 constexpr uint16_t StdInReadSize = 512;
 static_assert(MaxCommandFileDepth <= CommandFileLevels);
-uint8_t CommandFileDepth = 0;
 
 // Every zero byte from p to end becomes a space.
 void ZerosToSpaces(char* p, const char* end) {
@@ -121,20 +121,18 @@ void ReadPauseLine() {
 }
 
 void RunCommandFile(TextView name) {
-    if (CommandFileDepth >= MaxCommandFileDepth) RunError(ErrStack, "RunCommandFile");
+    if (CommandFiles.Depth >= MaxCommandFileDepth) RunError(ErrStack, "RunCommandFile");
     Handle file = StdInHandle;
     if (!name.Empty()) {
         OpenResult opened = OpenFile(name, OpenMode::Read);
         if (opened.Error != 0) IoError(opened.Error, name, "RunCommandFile");
         file = opened.File;
     }
-    ReadBuffer buffer = CommandFileBuffer(CommandFileDepth);
+    ReadBuffer buffer = CommandFileBuffer(CommandFiles.Depth);
     LineReader reader{file, name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
-    // The depth comes back down however the file's words end.
-    struct DepthGuard {
-        DepthGuard() { ++CommandFileDepth; }
-        ~DepthGuard() { --CommandFileDepth; }
-    } depth;
+    // A stop ends the run, so the depth comes back down only here, when the
+    // file's words have run to its end.
+    ++CommandFiles.Depth;
     // The LF of a CR LF whose CR ended the pause's line is passed over.
     bool afterCr = name.Empty() && StdIn.AfterCr;
     StdIn.AfterCr = false;
@@ -151,4 +149,5 @@ void RunCommandFile(TextView name) {
         uint16_t error = CloseFile(file);
         if (error != 0) IoError(error, name, "RunCommandFile");
     }
+    --CommandFiles.Depth;
 }

@@ -15,6 +15,13 @@ void RunCommandFile(TextView name);
 // free handles under FILES=20, reaches the 202 stop before it runs out.
 constexpr uint8_t MaxCommandFileDepth = 8;
 
+// How deep the command files that are running nest: the file being read is
+// at Depth - 1.
+struct CommandFileRecord {
+    uint8_t Depth = 0;
+};
+extern CommandFileRecord CommandFiles;
+
 constexpr uint16_t MaxLineLength = 255;
 constexpr char EndOfFileMark = 0x1A;
 

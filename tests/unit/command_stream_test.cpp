@@ -215,7 +215,9 @@ TEST_F(CommandStream, FileFailures) {
     Fake().Files["SELF.CMD"].Content = "@SELF.CMD\r\n";
     EXPECT_EQ(StopCode([] { DoCommand("@SELF.CMD"); }), 202);
     EXPECT_EQ(Fake().Opened.size(), MaxCommandFileDepth);
-    // After the stop the depth is back at 0: two levels work again.
+    // A stop ends the run; the next run starts at depth 0, and two levels
+    // work again.
+    ResetRunState();
     Fake().Files["ONE.CMD"].Content = "@TWO.CMD";
     Fake().Files["TWO.CMD"].Content = "=";
     EXPECT_EQ(StopCode([] { DoCommand("@ONE.CMD"); }), -1);

@@ -48,6 +48,7 @@ void ResetRunState() {
     LastFile.Clear();
     QuoteOpen = false;
     StdIn = StdInRecord{};
+    CommandFiles = CommandFileRecord{};
     SummerOn = 0;
     StdOut = StdOutRecord{};
 }
