@@ -28,6 +28,7 @@ fi
 
 summary=()
 not_run=()
+failed_tests=()
 failures=0
 total=0
 total_failed=0
@@ -52,6 +53,9 @@ run_tests() {
   while IFS= read -r t; do
     [ -n "$t" ] && not_run+=("$name: $t")
   done < <(awk '/^The following tests did not run:/ {on = 1; next} on && !/^\t/ {on = 0} on {sub(/^\t */, ""); print}' "$log")
+  while IFS= read -r t; do
+    [ -n "$t" ] && failed_tests+=("$name: $t")
+  done < <(awk '/^The following tests FAILED:/ {on = 1; next} on && !/^\t/ {on = 0} on {sub(/^\t */, ""); print}' "$log")
 }
 
 part_start=$SECONDS
@@ -86,6 +90,10 @@ if [ ${#not_run[@]} -gt 0 ]; then
   printf '  %s\n' "${not_run[@]}"
 else
   echo "tests that did not run: none"
+fi
+if [ ${#failed_tests[@]} -gt 0 ]; then
+  echo "tests that failed:"
+  printf '  %s\n' "${failed_tests[@]}"
 fi
 passed=$((total - total_failed))
 echo "$(( total ? passed * 100 / total : 0 ))% tests passed, $total_failed tests failed out of $total"
