@@ -123,9 +123,13 @@ class FreeDos:
         # The time last: setting the date writes the clock back and loses
         # the fraction of the second. Noon first, so that the clock the case
         # before left cannot pass midnight and move the date on meanwhile.
+        # A tenth past the second: the kernel keeps the time as timer ticks
+        # (18.2 a second), cut down, so a time set at .00 may read back as
+        # .97 of the second before until the next tick, which a program
+        # started at once then sees (a run read 20:39:49 after 20:39:50.00).
         return [b"time 12:00:00.00",
                 b"date %02d-%02d-%04d" % (now.month, now.day, now.year),
-                b"time %02d:%02d:%02d.00" % (now.hour, now.minute, now.second)]
+                b"time %02d:%02d:%02d.10" % (now.hour, now.minute, now.second)]
 
     def redirections(self, case):
         stdin = b"" if keyboard(case) else b"<IN"
@@ -412,10 +416,13 @@ def main():
             # loaded machine QEMU may miss its limit or the console its text.
             # A batch that fails twice is an error, and every second boot is
             # told in the summary.
-            futures = [pool.submit(run_batch, n + 1, b, args, work) for n, b in enumerate(plan)]
+            # The full batches first, the boots of one case after them: the
+            # last boots to end are then short ones, on a machine with few cores too.
+            order = sorted(range(len(plan)), key=lambda n: -len(plan[n]))
+            futures = {n: pool.submit(run_batch, n + 1, plan[n], args, work) for n in order}
             seconds = {}
-            for n, future in enumerate(futures):
-                image, took, error = future.result()
+            for n in order:
+                image, took, error = futures[n].result()
                 boot_times.append(took)
                 pending = all(case.get("pending") for case, _folder, _lines in plan[n])
                 if error and pending:
