@@ -24,7 +24,13 @@ console device is standard error.
 
 A case marked `windows = "reason"` is skipped and listed; a case that uses
 what Windows cannot do and carries no such mark is an error of the table.
-Exit code 77 (a skip) when Wine or temporax.exe is missing.
+Exit code 77 (a skip) when Wine or temporax.exe is missing; under CI a
+failure that says so.
+
+A loaded machine slows Wine down: each launch's limit grows with the
+slowest launch seen so far (deadlines.py), and what did not start (the
+prefix, a case cmd.exe did not run, a Ctrl-C case whose prompt never
+showed) runs once more, told in the summary; failing twice fails.
 """
 
 import argparse
