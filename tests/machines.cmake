@@ -33,7 +33,7 @@ endfunction()
 # A test whose tool is missing at configure time is still a test: it reports
 # the reason, as a skip or (under CI) a failure, rather than vanishing.
 function(temporax_missing_test name reason)
-  add_test(NAME ${name} COMMAND sh -c "echo \"SKIPPED: $1\"; exit 77" sh "${reason}")
+  add_test(NAME ${name} COMMAND sh -c "echo \"cannot run here: $1\"; exit 77" sh "${reason}")
   temporax_may_skip(${name})
 endfunction()
 
