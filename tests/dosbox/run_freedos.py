@@ -31,10 +31,11 @@ FreeDOS's own part:
     Ctrl-C. The kernel echoes a break as "^C" and a new line, which the
     console text of an `interrupt` case is then expected to end with.
 
-The image is found at ../shared/freedos/freedos-boot-1440k.img beside the
-project, or at the path in the environment variable TEMPORAX_FREEDOS_IMAGE.
-Without it, or without QEMU or mtools, the run reports itself skipped (exit
-code 77) with the reason.
+The image is the one --image names (CMake passes its TEMPORAX_FREEDOS_IMAGE),
+else the path in the environment variable TEMPORAX_FREEDOS_IMAGE, else
+../shared/freedos/freedos-boot-1440k.img beside the project. Without it, or
+without QEMU or mtools, the run reports itself skipped (exit code 77) with
+the reason; under CI it fails with it.
 """
 
 import argparse
@@ -52,8 +53,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import cases as table  # noqa: E402
 import dos_table  # noqa: E402
+from deadlines import Deadlines  # noqa: E402
+from may_skip import skip  # noqa: E402
 
-SKIP = 77
 IMAGE_VARIABLE = "TEMPORAX_FREEDOS_IMAGE"
 PROJECT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DEFAULT_IMAGE = os.path.join(PROJECT, "..", "shared", "freedos", "freedos-boot-1440k.img")
@@ -68,6 +70,9 @@ BATCH_BYTES = 900 * 1024
 # reads the tail from a file, so that no case depends on it.
 MAX_LINE = 90
 FULL_DISK_KB = 720
+# A boot's time limit: 60 s and 3 s a case at least, more once a boot has
+# been slow (a loaded machine), at most 15 minutes.
+DEADLINES = Deadlines(floor=60, per_item=3, ceiling=900)
 MTOOLS_ENV = dict(os.environ, TZ="UTC", MTOOLS_NO_VFAT="1", MTOOLS_SKIP_CHECK="1")
 
 
@@ -120,9 +125,13 @@ class FreeDos:
         # The time last: setting the date writes the clock back and loses
         # the fraction of the second. Noon first, so that the clock the case
         # before left cannot pass midnight and move the date on meanwhile.
+        # A tenth past the second: the kernel keeps the time as timer ticks
+        # (18.2 a second), cut down, so a time set at .00 may read back as
+        # .97 of the second before until the next tick, which a program
+        # started at once then sees (a run read 20:39:49 after 20:39:50.00).
         return [b"time 12:00:00.00",
                 b"date %02d-%02d-%04d" % (now.month, now.day, now.year),
-                b"time %02d:%02d:%02d.00" % (now.hour, now.minute, now.second)]
+                b"time %02d:%02d:%02d.10" % (now.hour, now.minute, now.second)]
 
     def redirections(self, case):
         stdin = b"" if keyboard(case) else b"<IN"
@@ -295,10 +304,10 @@ class Monitor:
         self.sock.close()
 
 
-def run_batch(number, batch, args, work):
-    """Boots one batch and copies its folders back; returns (seconds, error
-    or None)."""
-    here = os.path.join(work, "B%02d" % number)
+def run_batch(number, batch, args, work, attempt=1):
+    """Boots one batch and copies its folders back; returns (its image,
+    seconds, error or None). A second attempt boots a fresh copy."""
+    here = os.path.join(work, "B%02d" % number + ("" if attempt == 1 else "-%d" % attempt))
     os.makedirs(here)
     image = os.path.join(here, "A.IMG")
     shutil.copyfile(args.image, image)
@@ -336,7 +345,11 @@ def run_batch(number, batch, args, work):
                "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
     if typed:
         command += ["-monitor", f"unix:{monitor_path},server,nowait"]
-    limit = 30 + 2 * len(batch)
+    limit = DEADLINES.limit(len(batch))
+    if attempt > 1:
+        # The first boot may have met the limit on a machine that has just
+        # slowed down: the second has twice the room.
+        limit = min(DEADLINES.ceiling, 2 * limit)
     started = time.monotonic()
     with open(os.path.join(here, "qemu.log"), "wb") as log:
         proc = subprocess.Popen(["timeout", "-k", "5", str(limit)] + command, stdin=subprocess.DEVNULL,
@@ -350,11 +363,15 @@ def run_batch(number, batch, args, work):
     # batch finished when it wrote DONE.
     done = mtools("mdir", "-b", "-i", image, "::", capture=True).decode("latin-1")
     if "::/DONE" not in done.upper().split():
-        return took, error or f"batch {number} did not finish (QEMU exit {proc.returncode})"
+        if proc.returncode == 124:
+            error = (error + "; " if error else "") + f"the boot did not finish within its {limit} s"
+        return image, took, error or f"batch {number} did not finish (QEMU exit {proc.returncode})"
+    # Only a boot that finished tells how fast this machine runs now.
+    DEADLINES.seen(took, len(batch))
     for folder in folders:
         shutil.rmtree(folder)
     mtools("mcopy", "-s", "-m", "-n", "-i", image, *("::/" + os.path.basename(f) for f in folders), work)
-    return took, error
+    return image, took, error
 
 
 def type_key(monitor_path, typed, dump, deadline):
@@ -387,12 +404,10 @@ def main():
     args = ap.parse_args()
     args.image = args.image or os.environ.get(IMAGE_VARIABLE) or DEFAULT_IMAGE
     if not os.path.isfile(args.image):
-        print(f"skipped: no FreeDOS boot floppy at {args.image} (set {IMAGE_VARIABLE} to its path)")
-        return SKIP
+        return skip(f"no FreeDOS boot floppy at {args.image} (set {IMAGE_VARIABLE} to its path, and configure again)")
     for tool in (args.qemu, "mcopy", "mformat", "mdir", "mdel", "mattrib"):
         if shutil.which(tool) is None:
-            print(f"skipped: {tool} is not installed (scripts/install-deps.sh installs qemu-system-x86 and mtools)")
-            return SKIP
+            return skip(f"{tool} is not installed (scripts/install-deps.sh --test installs qemu-system-x86 and mtools)")
     # One QEMU keeps one core busy; the cores this process may use, at most four.
     jobs = args.jobs or max(1, min(4, len(os.sched_getaffinity(0))))
 
@@ -403,25 +418,47 @@ def main():
         plan = batches(selection.runs)
         started = time.monotonic()
         boot_times = []
+        images = {}
+        again = []
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            futures = [pool.submit(run_batch, n + 1, b, args, work) for n, b in enumerate(plan)]
-            for n, future in enumerate(futures):
-                took, error = future.result()
+            # A boot that failed is booted once more, fresh, at once: on a
+            # loaded machine QEMU may miss its limit or the console its text.
+            # A batch that fails twice is an error, and every second boot is
+            # told in the summary.
+            # The full batches first, the boots of one case after them: the
+            # last boots to end are then short ones, on a machine with few cores too.
+            order = sorted(range(len(plan)), key=lambda n: -len(plan[n]))
+            futures = {n: pool.submit(run_batch, n + 1, plan[n], args, work) for n in order}
+            seconds = {}
+            for n in order:
+                image, took, error = futures[n].result()
                 boot_times.append(took)
-                if error and all(case.get("pending") for case, _folder, _lines in plan[n]):
+                pending = all(case.get("pending") for case, _folder, _lines in plan[n])
+                if error and pending:
                     # A case that waits for its command may hang its own boot.
                     print(f"pending batch {n + 1}: {error}")
                 elif error:
+                    print(f"again batch {n + 1}: {error}; it boots once more")
+                    again.append((n, error))
+                    seconds[n] = pool.submit(run_batch, n + 1, plan[n], args, work, 2)
+                for _case, folder, _lines in plan[n]:
+                    images[folder] = image
+            for n, first_error in again:
+                image, took, error = seconds[n].result()
+                boot_times.append(took)
+                for _case, folder, _lines in plan[n]:
+                    images[folder] = image
+                if error:
                     errors += 1
-                    print(f"ERROR batch {n + 1}: {error}")
+                    print(f"ERROR batch {n + 1}: {error}, the second time (the first: {first_error})")
         took = time.monotonic() - started
         runs = [(case, folder) for case, folder, _lines in selection.runs]
         print(f"FreeDOS ran {len(runs)} cases in {len(plan)} boots, {jobs} at a time, in {took:.1f} s"
-              f" (the longest boot {max(boot_times, default=0):.1f} s)")
-        images = {}
-        for number, batch in enumerate(plan, 1):
-            for _case, folder, _lines in batch:
-                images[folder] = os.path.join(work, "B%02d" % number, "A.IMG")
+              f" (the longest boot {max(boot_times, default=0):.1f} s; limits grew to"
+              f" {DEADLINES.limit(BATCH_CASES)} s for a full batch, {DEADLINES.limit(1)} s for one case)")
+        if again:
+            print(f"{len(again)} of {len(plan)} boots ran a second time after the first failed:"
+                  f" batches {', '.join(str(n + 1) for n, _e in again)}")
         fat = {}
 
         def problems_of(case, folder):

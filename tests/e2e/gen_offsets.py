@@ -9,10 +9,11 @@ of the month plus day - 1 days" for the unclamped month and year offsets, which
 carry a day beyond the month's end forward; dateutil.easter for Easter Sunday.
 
 Every row starts at a frozen Now between 1980 and 2037, which both the host's
-faketime and the DOS clock can hold, and begins with X1, so that the trace line
+fixed clock (TEMPORAX_NOW) and the DOS clock can hold, and begins with X1, so that the trace line
 shows the start and then the moment after every later word.
 
-Run: python3 tests/e2e/gen_offsets.py   (the seed is fixed: same rows each run)
+Run: python3 tests/e2e/gen_offsets.py [folder]   (the seed is fixed: same rows each run;
+the folder, tests/e2e/cases by default, is where the files go)
 """
 
 import datetime
@@ -26,7 +27,6 @@ from dateutil.relativedelta import relativedelta
 import gen_table
 from gen_table import lines_value, lit, trace_fields
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 ZONE = zoneinfo.ZoneInfo("America/New_York")  # the table's default zone
 FIRST_YEAR, LAST_YEAR = 1980, 2037
 MJD_EPOCH = datetime.datetime(1858, 11, 17)
@@ -43,7 +43,7 @@ def trace(moment):
 
 
 class Table(gen_table.Table):
-    def row(self, name, now, words, con, stdout="", exit_code=0, dos=None):
+    def row(self, name, now, words, con, stdout="", exit_code=0, dos=None, windows=None):
         parts = [f"now = {lit(now)}", f"words = {lit(words)}", f"con = {lines_value(con)}"]
         if stdout:
             parts.append(f"stdout = {lit(stdout)}")
@@ -51,6 +51,8 @@ class Table(gen_table.Table):
             parts.append(f"exit = {exit_code}")
         if dos:
             parts.append(f"dos = {lit(dos)}")
+        if windows:
+            parts.append(f"windows = {lit(windows)}")
         self.add(name, parts)
 
     def traced(self, name, start, words, moments):
@@ -423,7 +425,7 @@ def main():
     edge_rows(t)
     random_rows(t, rng)
     stop_rows(t)
-    t.write(os.path.join(HERE, "cases", "offsets.txt"))
+    t.write(os.path.join(gen_table.out_folder(), "offsets.txt"))
 
 
 if __name__ == "__main__":

@@ -22,7 +22,8 @@ does. Times that the spring gap skips are not drawn.
 Years beyond Python's 1..9999 are handled by moving the date a whole number of
 400-year cycles (146097 days, the same weekdays and leap days).
 
-Run: python3 tests/e2e/gen_sources.py   (the seed is fixed: same rows each run)
+Run: python3 tests/e2e/gen_sources.py [folder]   (the seed is fixed: same rows each run;
+the folder, tests/e2e/cases by default, is where the files go)
 """
 
 import datetime
@@ -109,7 +110,7 @@ class Table(gen_table.Table):
         self.add(name, parts)
 
     def write(self, name):
-        super().write(os.path.join(CASES, name))
+        super().write(os.path.join(gen_table.out_folder(CASES), name))
 
 
 # ---- round trips --------------------------------------------------------------

@@ -1,6 +1,18 @@
 """Writing generated case files of the end-to-end table: values as Python
 literals in the file's form, and a table of rows with its header."""
 
+import os
+import sys
+
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
+
+
+def out_folder(default=CASES):
+    """Where a generator writes its files: the folder named on its command
+    line (the check of the committed files writes into a scratch folder),
+    else the table's own."""
+    return sys.argv[1] if len(sys.argv) > 1 else default
+
 
 def lit(text):
     """A double-quoted Python literal of a Latin-1 text."""

@@ -11,14 +11,16 @@ the weekend moves as the nearest working day in the stated direction.
 Each row saves the start moment, then runs several levels, each followed by a
 restore: "] X1 Z7 [ Z8 ...", so one start shows many levels.
 
-Run: python3 tests/e2e/gen_truncate.py   (the seed is fixed: same rows each run)
+Run: python3 tests/e2e/gen_truncate.py [folder]   (the seed is fixed: same rows each run;
+the folder, tests/e2e/cases by default, is where the files go)
 """
 
 import datetime
 import os
 import random
 
-from gen_offsets import HERE, Table, fmt_now, random_moment, trace
+import gen_table
+from gen_offsets import Table, fmt_now, random_moment, trace
 
 DAY = datetime.timedelta(days=1)
 
@@ -85,6 +87,10 @@ def truncated(m, level):
     return m + (8 - weekday) * DAY  # 17: on to the Monday after
 
 
+# Wine's own start fails under a fake clock before the Unix epoch.
+BEFORE_1970 = "Wine does not start with its clock set before 1970"
+
+
 def levels_row(t, name, start, levels, dos=None):
     words = ["]", "X1"]
     con = [trace(start)]
@@ -95,7 +101,8 @@ def levels_row(t, name, start, levels, dos=None):
         words.append(f"Z{level}")
         con.append(trace(truncated(start, level)))
     con.append(" TEMPORAX: ends OK.")
-    t.row(name, fmt_now(start), " ".join(words), con, dos=dos)
+    t.row(name, fmt_now(start), " ".join(words), con, dos=dos,
+          windows=BEFORE_1970 if start.year < 1970 else None)
 
 
 # Days where the week, tax and quarter levels change their answer.
@@ -169,7 +176,7 @@ def main():
     t = Table("Truncation of the moment, seen through the trace line.", "gen_truncate.py")
     edge_rows(t)
     random_rows(t, rng)
-    t.write(os.path.join(HERE, "cases", "truncate.txt"))
+    t.write(os.path.join(gen_table.out_folder(), "truncate.txt"))
 
 
 if __name__ == "__main__":

@@ -108,7 +108,7 @@ TEST_F(Calendar, SundayOnOrBefore) {
 
 TEST_F(Calendar, DaysToMonthTable) {
     const uint16_t expected[] = {0, 31, 61, 92, 122, 153, 184, 214, 245, 275, 306, 337};
-    for (int m = 3; m <= 14; ++m) EXPECT_EQ(DaysToMonth[m], expected[m - 3]) << m;
+    for (unsigned m = 3; m <= 14; ++m) EXPECT_EQ(DaysToMonth[m], expected[m - 3]) << m;
     // The month lengths it is summed from, the neighbours of January and
     // December included.
     const uint8_t lengths[14] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31};

@@ -79,7 +79,7 @@ TEST_F(EnvBlockTest, LevelsWalkTheChainToTheTopLevelInterpreter) {
     EXPECT_EQ(own.Size, 8 * 16);
     // Level 1 is the parent; every deeper level stays at the interpreter that
     // names itself.
-    for (uint16_t level : {1, 2, 8, 32767}) {
+    for (uint16_t level : {uint16_t{1}, uint16_t{2}, uint16_t{8}, uint16_t{32767}}) {
         EnvBlock top = FindEnvBlock(AncestorLevel{level});
         EXPECT_EQ(top.Segment, p.TopEnv) << level;
         EXPECT_EQ(top.Size, 16 * 16) << level;
@@ -93,7 +93,7 @@ TEST_F(EnvBlockTest, AChainEndingAtSegmentZeroHasNoAncestor) {
     TwoProcesses p = FakeProcesses({"A=1"});
     FakeLayout().SetWord(p.OwnPsp, PspParent, 0);
     EXPECT_EQ(FindEnvBlock(AncestorLevel{0}).Segment, p.OwnEnv);
-    for (uint16_t level : {1, 8}) {
+    for (uint16_t level : {uint16_t{1}, uint16_t{8}}) {
         EnvBlock b = FindEnvBlock(AncestorLevel{level});
         EXPECT_EQ(b.Segment, 0) << level;
         EXPECT_EQ(b.Size, 0) << level;

@@ -95,12 +95,12 @@ TEST_F(Sources, StampFailures) {
 
 TEST_F(Sources, SetFormRefusesYearsTheStampCannotHold) {
     Fake().Files["F.DAT"].Stamp = 0x349D645Cu;
-    for (int16_t year : {1979, 2108, -31000}) {
+    for (int16_t year : {int16_t{1979}, int16_t{2108}, int16_t{-31000}}) {
         WorkMoment.Year = year;
         EXPECT_EQ(StopCode([] { DoCommand("O*F.DAT"); }), 201) << year;
         EXPECT_EQ(Fake().Files["F.DAT"].Stamp, 0x349D645Cu) << year;
     }
-    for (int16_t year : {1980, 2107}) {
+    for (int16_t year : {int16_t{1980}, int16_t{2107}}) {
         WorkMoment = Moment{year, 12, 31, 0, 86399};
         DoCommand("O*F.DAT");
         DoCommand("OF.DAT");

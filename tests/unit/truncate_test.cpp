@@ -140,7 +140,7 @@ TEST_F(TruncateTest, WeekendLevelsKeepTheTimeOfDay) {
 }
 
 TEST_F(TruncateTest, DayAdjustIsAssignedNotAdded) {
-    for (uint8_t level : {7, 8, 11, 12, 15}) {
+    for (uint8_t level : {uint8_t{7}, uint8_t{8}, uint8_t{11}, uint8_t{12}, uint8_t{15}}) {
         WorkMoment = Sunday;
         WorkMoment.DayAdjust = 40;
         Truncate(WorkMoment, TruncateLevel{level});

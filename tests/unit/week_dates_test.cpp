@@ -52,10 +52,13 @@ struct YearStarts {
     YearStarts() : Jan1(10002) {
         Jan1[1] = MjdOf00010101;
         Jan1[0] = MjdOf00010101 - 366;
-        for (int y = 1; y <= 10000; ++y) Jan1[y + 1] = Jan1[y] + (Leap(y) ? 366 : 365);
+        for (int y = 1; y <= 10000; ++y) Jan1[Index(y + 1)] = At(y) + (Leap(y) ? 366 : 365);
     }
+    static size_t Index(int y) { return static_cast<size_t>(y); }
+    // 1 January of year y, y in [0, 10001].
+    int32_t At(int y) const { return Jan1[Index(y)]; }
     int32_t Of(int y, int m, int d) const {
-        int32_t n = Jan1[y];
+        int32_t n = At(y);
         for (int k = 1; k < m; ++k) n += MonthDays(y, k);
         return n + d - 1;
     }
@@ -207,8 +210,8 @@ TEST_F(WeekDates, EveryDateOf1To9999) {
                 if (isoDay < 0) isoDay += 7;
                 ++isoDay;
                 int32_t thursday = mjd - isoDay + 4;
-                int isoYear = thursday < s.Jan1[y] ? y - 1 : thursday >= s.Jan1[y + 1] ? y + 1 : y;
-                Triple iso{isoYear, (thursday - s.Jan1[isoYear]) / 7 + 1, isoDay};
+                int isoYear = thursday < s.At(y) ? y - 1 : thursday >= s.At(y + 1) ? y + 1 : y;
+                Triple iso{isoYear, (thursday - s.At(isoYear)) / 7 + 1, isoDay};
 
                 int taxYear = (m > 4 || (m == 4 && d >= 6)) ? y : y - 1;
                 int32_t n = mjd - s.Of(taxYear, 4, 6);

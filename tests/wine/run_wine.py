@@ -24,7 +24,13 @@ console device is standard error.
 
 A case marked `windows = "reason"` is skipped and listed; a case that uses
 what Windows cannot do and carries no such mark is an error of the table.
-Exit code 77 (a skip) when Wine or temporax.exe is missing.
+Exit code 77 (a skip) when Wine or temporax.exe is missing; under CI a
+failure that says so.
+
+A loaded machine slows Wine down: each launch's limit grows with the
+slowest launch seen so far (deadlines.py), and what did not start (the
+prefix, a case cmd.exe did not run, a Ctrl-C case whose prompt never
+showed) runs once more, told in the summary; failing twice fails.
 """
 
 import argparse
@@ -42,16 +48,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import cases as table  # noqa: E402
 import session_file  # noqa: E402
+from deadlines import Deadlines  # noqa: E402
+from may_skip import skip  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "docs"))
 import examples  # noqa: E402
 
-SKIP = 77
 WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 # What only the host's runner does. A case with argv runs its words here, as
 # on DOS; asuser needs no other user here, as a file's read-only attribute
 # binds every user of Windows.
 HOST_ONLY_KEYS = ("stdoutto", "stdinclosed")
+# A Wine launch's time limit: 60 s and 5 s a case at least, more once a
+# launch has been slow (a loaded machine), at most 15 minutes.
+DEADLINES = Deadlines(floor=60, per_item=5, ceiling=900)
+
 # cmd.exe's own characters: outside quotes each is passed when a caret
 # precedes it.
 CMD_SPECIAL = b"^&|<>()"
@@ -312,6 +323,16 @@ class Wine:
         }
 
     def start(self):
+        """Makes the prefix; on a loaded machine its first start may miss
+        its limit, and it is made once more. Returns the seconds it took and
+        what failed the first time, or None."""
+        try:
+            return self._start(), None
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
+            print(f"again the prefix: {e}; it is made once more")
+            return self._start(timeout=900), str(e)
+
+    def _start(self, timeout=300):
         started = time.monotonic()
         # A server left by an earlier run of this prefix goes first.
         if os.path.isdir(self.env["WINEPREFIX"]):
@@ -323,18 +344,21 @@ class Wine:
         subprocess.run([self.server, "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([self.wine, "wineboot", "--init"], env=self.env, check=True, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
         return time.monotonic() - started
 
-    def run_batch(self, batch_path, now, tz, timeout):
+    def run_batch(self, batch_path, now, tz, cases):
         env = dict(self.env, TZ=tz)
         env.update(table.frozen_clock(now))
+        timeout = DEADLINES.limit(cases)
+        started = time.monotonic()
         # Into a file, not a pipe: a process Wine leaves behind would hold a
         # pipe open.
         with open(batch_path + ".log", "wb") as log:
             try:
                 proc = subprocess.run([self.wine, "cmd", "/c", wine_path(batch_path).decode()], env=env,
                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, timeout=timeout)
+                DEADLINES.seen(time.monotonic() - started, cases)
             except subprocess.TimeoutExpired:
                 proc = subprocess.CompletedProcess([], f"a timeout after {timeout} s")
         with open(batch_path + ".log", "rb") as log:
@@ -343,11 +367,12 @@ class Wine:
 
     def run_interrupted(self, batch_path, tz, prompt, console_path):
         """Runs the batch file until the console shows the prompt, then gives
-        the program SIGINT, which Wine turns into Ctrl-C."""
+        the program SIGINT, which Wine turns into Ctrl-C. Returns whether the
+        prompt was seen."""
         env = dict(self.env, TZ=tz)
         proc = subprocess.Popen([self.wine, "cmd", "/c", wine_path(batch_path).decode()], env=env,
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + DEADLINES.limit(1)
 
         def read_some():
             """A piece of the console text, or b"" at its end or the deadline."""
@@ -362,6 +387,7 @@ class Wine:
             if not chunk:
                 break
             seen += chunk
+        prompted = seen.endswith(prompt)
         # The program's own process: Wine shows it by the command line that
         # started it ("TEMPORAX words", or its quoted path), in a process of
         # this prefix.
@@ -392,6 +418,7 @@ class Wine:
         proc.wait()
         with open(console_path, "wb") as f:
             f.write(seen + rest)
+        return prompted
 
     def stop(self):
         subprocess.run([self.server, "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -419,7 +446,7 @@ def run_groups(w, groups, bin_dir, stem, jobs):
         batch_path = "%s%04d.BAT" % (stem, n)
         with open(batch_path, "wb") as f:
             f.write(b"\r\n".join(batch) + b"\r\n")
-        batches.append((batch_path, now, tz, 60 + 5 * len(case_lines)))
+        batches.append((batch_path, now, tz, len(case_lines)))
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         for proc in pool.map(lambda b: w.run_batch(*b), batches):
             if not isinstance(proc.returncode, int):
@@ -430,6 +457,7 @@ def run_groups(w, groups, bin_dir, stem, jobs):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", required=True, help="temporax.exe")
+    ap.add_argument("--wine", default="", help="wine64, as configure found it (default: looked up)")
     ap.add_argument("--work", required=True, help="a folder of the build for the prefix and the cases")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep", action="store_true", help="keep the cases' folders")
@@ -437,13 +465,11 @@ def main():
                     help="a text whose C:\\Work> sessions are run (README.md, or TEMPORAX.TXT in code page 437)")
     ap.add_argument("paths", nargs="+", help="case files")
     args = ap.parse_args()
-    wine = find_wine()
-    if wine is None:
-        print("SKIPPED: Wine is not installed (Debian's wine64; scripts/install-deps.sh installs it)")
-        return SKIP
+    wine = args.wine or find_wine()
+    if not wine or not os.access(wine, os.X_OK):
+        return skip("Wine is not installed (Debian's wine64; scripts/install-deps.sh --test installs it)")
     if not args.exe or not os.path.exists(args.exe):
-        print("SKIPPED: temporax.exe was not built (Debian's g++-mingw-w64-x86-64 is missing)")
-        return SKIP
+        return skip("temporax.exe was not built (Debian's g++-mingw-w64-x86-64 is missing)")
 
     work = os.path.abspath(args.work)
     cases_dir = os.path.join(work, "cases")
@@ -489,16 +515,24 @@ def main():
             sessions.append((f"{os.path.basename(path)}:{line}", commands, folder))
 
     w = Wine(wine, work)
+    # What ran a second time after the first did not start: told in the
+    # summary; a second failure fails as any case does.
+    again_told = []
     try:
-        took_prefix = w.start()
+        took_prefix, prefix_error = w.start()
+        if prefix_error:
+            again_told.append(f"the prefix ({prefix_error})")
         started = time.monotonic()
         batches = run_groups(w, groups, bin_dir, os.path.join(cases_dir, "RUN"), args.jobs)
         for n, (case, folder, (now, tz), lines) in enumerate(interrupted):
             batch_path = os.path.join(cases_dir, "BREAK%04d.BAT" % n)
             with open(batch_path, "wb") as f:
                 f.write(b"\r\n".join([b"@echo off", b"set PATH=" + wine_path(bin_dir) + b";%PATH%"] + lines) + b"\r\n")
-            w.run_interrupted(batch_path, tz, table.latin1(case.get("interrupt")),
-                              os.path.join(folder, "CONSOLE"))
+            prompt = table.latin1(case.get("interrupt"))
+            if not w.run_interrupted(batch_path, tz, prompt, os.path.join(folder, "CONSOLE")):
+                print(f"again {case.where()}: the console never showed {prompt!r}")
+                again_told.append(case.where())
+                w.run_interrupted(batch_path, tz, prompt, os.path.join(folder, "CONSOLE"))
         lock_problems = check_session_lock(w, os.path.join(bin_dir, "TEMPORAX.EXE"), os.path.join(cases_dir, "LOCK"))
         print(f"Wine: the prefix took {took_prefix:.1f} s; {batches} batch files ran {len(runs)} cases"
               f" in {time.monotonic() - started:.1f} s")
@@ -513,6 +547,7 @@ def main():
                 key = (case.get("now", table.DEFAULT_NOW), case.get("tz", table.DEFAULT_TZ))
                 again.setdefault(key, []).append(lines)
                 print(f"again {case.where()}: cmd.exe did not run it")
+                again_told.append(case.where())
                 runs[k] = (case, folder)
         if again:
             run_groups(w, again, bin_dir, os.path.join(cases_dir, "AGAIN"), args.jobs)
@@ -537,6 +572,9 @@ def main():
                 print("    " + p)
     print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows")
     print(f"{len(sessions) - failed_sessions} of {len(sessions)} sessions at the cmd.exe prompt showed what the text shows")
+    print(f"the slowest launch took {DEADLINES.slowest:.1f} s; the limits grew to {DEADLINES.limit(1)} s for one case")
+    if again_told:
+        print(f"{len(again_told)} ran a second time after the first did not start: {'; '.join(again_told)}")
     for p in lock_problems:
         print(f"FAIL {LOCK_RUNS} runs at once on one session file: {p}")
     if not lock_problems:
