@@ -16,24 +16,19 @@ import sys
 import tempfile
 import time
 
+from host_runs import program_env, session_names
+
 BINARY = None
 PROMPT = b" TEMPORAX: \x9c ? "
 
 
 def env_for(work, **extra):
-    env = {"PATH": os.environ.get("PATH", "/bin"), "TEMPORAX_DOSMEM": os.path.join(work, "session.dosmem"),
-           "TEMPORAX_NOW": "2006-04-29T12:34:56"}
-    for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        if k in os.environ:
-            env[k] = os.environ[k]
-    env.update(extra)
-    return env
+    return program_env(TEMPORAX_DOSMEM=os.path.join(work, "session.dosmem"), TEMPORAX_NOW="2006-04-29T12:34:56",
+                       **extra)
 
 
 def names(work):
-    path = os.path.join(work, "session.dosmem")
-    text = open(path, encoding="latin-1").read() if os.path.exists(path) else ""
-    return [line[4:].split("=")[0] for line in text.splitlines() if line.startswith("set ")]
+    return session_names(os.path.join(work, "session.dosmem"))
 
 
 def read_until(stream, want, seconds=20):

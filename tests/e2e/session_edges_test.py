@@ -24,27 +24,16 @@ import sys
 import tempfile
 import time
 
+from host_runs import program_env, session_names
+
 BINARY = None
 
 
 def env_for(session, **more):
-    env = {"PATH": os.environ.get("PATH", "/bin"), "TEMPORAX_DOSMEM": session}
-    for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        if k in os.environ:
-            env[k] = os.environ[k]
-    env.update(more)
-    return env
+    return program_env(TEMPORAX_DOSMEM=session, **more)
 
 
-def names(session):
-    """The names the session sets, in order."""
-    if not os.path.exists(session):
-        return []
-    out = []
-    for line in open(session, encoding="latin-1").read().splitlines():
-        if line.startswith("set "):
-            out.append(line[4:].split("=", 1)[0])
-    return out
+names = session_names
 
 
 def run(args, session, **kw):
