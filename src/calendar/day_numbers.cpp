@@ -37,10 +37,10 @@ void MJDToYMD(int32_t mjd, int16_t& year, uint8_t& month, uint8_t& day) {
     y += static_cast<int32_t>(100 * q);
     d -= DaysPer100Years * q;
     uint16_t w = static_cast<uint16_t>(d);  // [0, 36524] in the span: fits 16 bits
-    uint16_t q4 = w / DaysPer4Years;
+    uint16_t q4 = static_cast<uint16_t>(w / DaysPer4Years);
     y += 4 * q4;
     w = static_cast<uint16_t>(w - DaysPer4Years * q4);
-    uint16_t q1 = w / DaysPerYear;
+    uint16_t q1 = static_cast<uint16_t>(w / DaysPerYear);
     if (q1 > 3) q1 = 3;
     y += q1;
     w = static_cast<uint16_t>(w - DaysPerYear * q1);  // [0, 365], 0 being 1 March
