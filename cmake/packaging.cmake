@@ -55,8 +55,8 @@ install(FILES ${PACKAGE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md ${PACKAG
               ${PACKAGE_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 # The Debian package carries the dynamically linked program: it takes the C
-# and C++ libraries from the system, which Depends names and whose updates
-# then reach it, as Debian's policy asks.
+# library from the system, which Depends names and whose updates then reach
+# it, as Debian's policy asks.
 set(DEB_PROGRAM_COMPONENT program)
 if(TEMPORAX_STATIC)
   # Stripped here: cpack strips only what install(TARGETS) installs.
