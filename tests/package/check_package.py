@@ -14,6 +14,11 @@
                               and --component dos the zip's
     check_package.py licence  the licence of the zips is the one of the
                               Debian copyright file
+    check_package.py examples every example of the installed README, manual
+                              page and manual that sets TEMPORAX_NOW, run
+                              with the installed temporax first on PATH:
+                              installed by cmake --install, and unpacked
+                              from the .deb
 
 Each takes --build (the build folder), --source and --version (the project's
 version, from CMake). A tool that is missing skips the check (exit code 77),
@@ -30,6 +35,9 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs"))
+import examples  # noqa: E402
 
 SKIP = 77
 
@@ -317,9 +325,22 @@ def check_install(args, work):
     return problems
 
 
+def check_examples(args, work):
+    """The fixed-clock examples, as a user who installed the program reads
+    and tries them: the texts and the program of each installation."""
+    need("cmake")
+    prefix = os.path.join(work, "prefix")
+    run("cmake", "--install", args.build, "--prefix", prefix)
+    problems = [f"cmake --install: {p}" for p in examples.run_fixed_clock(prefix)]
+    root = os.path.join(work, "root")
+    run("dpkg-deb", "-x", make_deb(args, work), root)
+    problems += [f".deb: {p}" for p in examples.run_fixed_clock(os.path.join(root, "usr"))]
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence"])
+    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence", "examples"])
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--version", required=True)
@@ -333,7 +354,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="temporax-package-") as work:
         try:
             problems = {"deb": check_deb, "lintian": check_lintian, "zip": check_zip,
-                        "install": check_install, "licence": check_licence}[args.action](args, work)
+                        "install": check_install, "licence": check_licence,
+                        "examples": check_examples}[args.action](args, work)
         except Skip as e:
             if os.environ.get("CI") == "true":
                 print(f"FAIL {e}, and under CI every check must run")
