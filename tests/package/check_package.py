@@ -2,9 +2,10 @@
 """The packages that cpack makes in a build folder, and `cmake --install`.
 
     check_package.py deb      the .deb: its name, control fields (Depends
-                              from the program's libraries) and files;
-                              unpacked with dpkg -x into a scratch root, its
-                              dynamically linked temporax answers --version
+                              from the program's libraries: libc6 alone) and
+                              files; unpacked with dpkg -x into a scratch
+                              root, its dynamically linked temporax needs
+                              libc.so.6 alone and answers --version
     check_package.py lintian  lintian finds no error or warning in the .deb
     check_package.py zip      TEMPORAX.ZIP, the FreeDOS package: its layout,
                               LSM fields, and local headers that hold their
@@ -197,6 +198,12 @@ def check_deb(args, work):
         if os.path.exists(program) else []
     if not needed:
         problems.append("usr/bin/temporax needs no shared library: it is not the dynamically linked program")
+    # The hosted code is free of the C++ runtime: the C library is all the
+    # program needs, and all the package depends on.
+    elif needed != ["libc.so.6"]:
+        problems.append(f"usr/bin/temporax needs {needed}, not libc.so.6 alone")
+    if depends != {"libc6"}:
+        problems.append(f"Depends is {fields.get('Depends')!r}, not libc6 alone")
     for library in needed:
         found = run("dpkg", "-S", f"*/{library}").stdout.decode().splitlines()
         owners = {line.split(":")[0] for line in found}
