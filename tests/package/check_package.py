@@ -339,8 +339,15 @@ def check_examples(args, work):
     prefix = os.path.join(work, "prefix")
     run("cmake", "--install", args.build, "--prefix", prefix)
     problems = [f"cmake --install: {p}" for p in examples.run_fixed_clock(prefix)]
+    try:
+        deb = make_deb(args, work)
+    except Skip as e:
+        # Without the Debian tools the half that ran still fails the check.
+        if problems:
+            return problems + [f".deb: not checked, {e}"]
+        raise
     root = os.path.join(work, "root")
-    run("dpkg-deb", "-x", make_deb(args, work), root)
+    run("dpkg-deb", "-x", deb, root)
     problems += [f".deb: {p}" for p in examples.run_fixed_clock(os.path.join(root, "usr"))]
     return problems
 
