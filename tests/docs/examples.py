@@ -30,7 +30,10 @@ rows must leave in the environment.
 
 POSIX shell sessions: lines "$ command" and the output below each. They are
 run with bash at the fixed moment (TEMPORAX_NOW), with the built temporax
-first on PATH, one bash per session, so exports carry over.
+first on PATH, one bash per session, so exports carry over. The sessions
+that set TEMPORAX_NOW themselves are the fixed-clock examples: the package
+tests run them, with no clock of their own, against the installed program
+and the installed copies of the three texts (run_fixed_clock).
 
     examples.py write            regenerate the two case files
     examples.py check            fail when a case file does not hold every
@@ -40,6 +43,7 @@ first on PATH, one bash per session, so exports carry over.
 
 import argparse
 import atexit
+import gzip
 import os
 import re
 import shutil
@@ -83,6 +87,38 @@ def read_lines(path):
             raise ExampleError(f"{path}: a line feed without a carriage return")
         return text.split("\r\n")
     return text.split("\n")
+
+
+# The installed copies of the three texts, under an installation prefix (or
+# the usr/ of an unpacked .deb), by the kind of text each is.
+INSTALLED = {
+    "manual": "share/doc/temporax/TEMPORAX.TXT",
+    "readme": "share/doc/temporax/README.md",
+    "manpage": "share/man/man1/temporax.1.gz",
+}
+
+
+def installed_docs(prefix):
+    """[(path, kind, lines)] of the installed texts, each read into the lines
+    that read_lines gives for its source: the manual is installed as UTF-8
+    with LF line ends, and goes back to its code page 437 bytes; the page is
+    gzipped."""
+    docs = []
+    for kind, relative in INSTALLED.items():
+        path = os.path.join(prefix, relative)
+        data = open(path, "rb").read()
+        if kind == "manpage":
+            data = gzip.decompress(data)
+        elif kind == "manual":
+            data = data.decode("utf-8").encode("cp437")
+        docs.append((path, kind, data.decode("latin-1").split("\n")))
+    return docs
+
+
+def source_docs():
+    """[(path, kind, lines)] of the three texts of the source tree."""
+    return [(path, kind, read_lines(path)) for path, kind in ((MANUAL, "manual"), (README, "readme"),
+                                                              (MANPAGE, "manpage")) if os.path.exists(path)]
 
 
 def dos_sessions(lines, prompt=PROMPT):
@@ -448,37 +484,79 @@ def roff_unescape(s):
     return s.replace("\\(aq", "'").replace("\\-", "-").replace("\\&", "").replace("\\e", "\\")
 
 
-def shell_examples():
-    found = []
-    for path in (MANUAL, README, MANPAGE):
-        if not os.path.exists(path):
-            continue
-        lines = read_lines(path)
-        if path == MANPAGE:
-            # The page's examples stand between .EX and .EE, unindented.
-            shown, inside = [], False
-            for text in lines:
-                if text.startswith((".EX", ".EE")):
-                    inside = text.startswith(".EX")
-                    shown.append("")
-                else:
-                    shown.append(INDENT + text if inside else "")
-            found += [(path, n, c) for n, c in shell_sessions(shown, roff_unescape)]
+def page_examples(lines):
+    """The manual page's lines with its examples (between .EX and .EE,
+    unindented) indented as the other texts indent theirs, and every other
+    line blank, so that the line numbers stay the page's."""
+    shown, inside = [], False
+    for text in lines:
+        if text.startswith((".EX", ".EE")):
+            inside = text.startswith(".EX")
+            shown.append("")
         else:
-            found += [(path, n, c) for n, c in shell_sessions(lines)]
+            shown.append(INDENT + text if inside else "")
+    return shown
+
+
+def doc_sessions(kind, lines):
+    """(line number, commands, lines spanned) of each shell session of a
+    text of the given kind ("manual", "readme" or "manpage")."""
+    if kind == "manpage":
+        lines, unescape = page_examples(lines), roff_unescape
+    else:
+        unescape = lambda s: s  # noqa: E731
+    for n, commands in shell_sessions(lines, unescape):
+        yield n, commands, sum(1 + len(shown) for _, shown in commands)
+
+
+def shell_examples(docs=None):
+    """(path, line, commands) of every shell session of the texts (the
+    source's three, unless docs names others as installed_docs does)."""
+    found = []
+    for path, kind, lines in source_docs() if docs is None else docs:
+        found += [(path, n, c) for n, c, _ in doc_sessions(kind, lines)]
     return found
 
 
-def run_shell(binary):
+# A session sets the clock itself when one of its commands assigns
+# TEMPORAX_NOW (as a prefix, or exported).
+SETS_CLOCK = re.compile(r"(?<![\w$])TEMPORAX_NOW=")
+# A line that looks like a command with the fixed clock: it must be one of
+# those sessions, or the test would never run it.
+CLOCK_COMMAND = re.compile(r"(?i)\bTEMPORAX_NOW=\S*\s+temporax\b|\b(?:export|set)\s+TEMPORAX_NOW=")
+
+
+def fixed_clock_examples(docs):
+    """The sessions of the texts that set TEMPORAX_NOW, as shell_examples
+    gives them, and the problems: a text without one, and a line that looks
+    like a fixed-clock command outside them."""
+    found, problems = [], []
+    for path, kind, lines in docs:
+        covered = set()
+        mine = 0
+        for n, commands, span in doc_sessions(kind, lines):
+            if any(SETS_CLOCK.search(command) for command, _ in commands):
+                found.append((path, n, commands))
+                covered.update(range(n, n + span))
+                mine += 1
+        if not mine:
+            problems.append(f"{os.path.basename(path)}: no shell example sets TEMPORAX_NOW")
+        for n, text in enumerate(lines, 1):
+            if n not in covered and CLOCK_COMMAND.search(text):
+                problems.append(f"{os.path.basename(path)} line {n}: a fixed-clock command outside"
+                                f" any \"$ \" session: {text.strip()!r}")
+            # faketime cannot reach the static program that is installed.
+            if "faketime" in text.lower():
+                problems.append(f"{os.path.basename(path)} line {n}: a faketime recipe: {text.strip()!r}")
+    return found, problems
+
+
+def run_sessions(sessions, bindir, now):
+    """Runs each session with bash, with bindir first on PATH, at the moment
+    now (a "YYYY-MM-DD HH:MM:SS" handed over as TEMPORAX_NOW), or on the
+    real clock when now is None; compares what each command writes with
+    what the text shows under it."""
     problems = []
-    # The examples call the program by its name; the binary under test (which
-    # may be built under another name) stands in a folder of its own.
-    bindir = tempfile.mkdtemp(prefix="temporax-bin-")
-    atexit.register(shutil.rmtree, bindir, True)
-    os.symlink(os.path.abspath(binary), os.path.join(bindir, "temporax"))
-    sessions = shell_examples()
-    if not sessions:
-        problems.append("no shell examples found")
     for path, line, commands in sessions:
         where = f"{os.path.basename(path)} line {line}"
         with tempfile.TemporaryDirectory(prefix="temporax-doc-") as work:
@@ -496,7 +574,8 @@ def run_shell(binary):
             for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
                 if k in os.environ:
                     env[k] = os.environ[k]
-            env.update(table.frozen_clock(table.DEFAULT_NOW))
+            if now is not None:
+                env.update(table.frozen_clock(now))
             subprocess.run(["bash", "session.sh"],
                            cwd=work, env=env, timeout=60, check=False)
             for k, (command, shown) in enumerate(commands):
@@ -512,6 +591,36 @@ def run_shell(binary):
                     problems.append(f"{where}: $ {command}\n      shown  {want_out!r} {want_err!r}\n"
                                     f"      got    {got_out!r} {got_err!r}")
     return problems
+
+
+def run_shell(binary):
+    # The examples call the program by its name; the binary under test (which
+    # may be built under another name) stands in a folder of its own.
+    bindir = tempfile.mkdtemp(prefix="temporax-bin-")
+    atexit.register(shutil.rmtree, bindir, True)
+    os.symlink(os.path.abspath(binary), os.path.join(bindir, "temporax"))
+    sessions = shell_examples()
+    if not sessions:
+        return ["no shell examples found"]
+    return run_sessions(sessions, bindir, table.DEFAULT_NOW)
+
+
+def run_fixed_clock(prefix):
+    """The fixed-clock examples of the texts installed under prefix, run
+    with prefix/bin first on PATH and no clock but the one each sets; and
+    no faketime recipe in the texts or in --help."""
+    try:
+        docs = installed_docs(prefix)
+    except OSError as e:
+        return [f"{e.filename} is not installed"]
+    sessions, problems = fixed_clock_examples(docs)
+    program = os.path.join(prefix, "bin", "temporax")
+    if not os.access(program, os.X_OK):
+        return problems + [f"{program} is not installed"]
+    usage = subprocess.run([program, "--help"], capture_output=True, timeout=60).stdout
+    if b"faketime" in usage.lower():
+        problems.append("temporax --help gives a faketime recipe")
+    return problems + run_sessions(sessions, os.path.join(prefix, "bin"), None)
 
 
 def main():

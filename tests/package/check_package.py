@@ -2,9 +2,10 @@
 """The packages that cpack makes in a build folder, and `cmake --install`.
 
     check_package.py deb      the .deb: its name, control fields (Depends
-                              from the program's libraries) and files;
-                              unpacked with dpkg -x into a scratch root, its
-                              dynamically linked temporax answers --version
+                              from the program's libraries: libc6 alone) and
+                              files; unpacked with dpkg -x into a scratch
+                              root, its dynamically linked temporax needs
+                              libc.so.6 alone and answers --version
     check_package.py lintian  lintian finds no error or warning in the .deb
     check_package.py zip      TEMPORAX.ZIP, the FreeDOS package: its layout,
                               LSM fields, and local headers that hold their
@@ -14,6 +15,11 @@
                               and --component dos the zip's
     check_package.py licence  the licence of the zips is the one of the
                               Debian copyright file
+    check_package.py examples every example of the installed README, manual
+                              page and manual that sets TEMPORAX_NOW, run
+                              with the installed temporax first on PATH:
+                              installed by cmake --install, and unpacked
+                              from the .deb
 
 Each takes --build (the build folder), --source and --version (the project's
 version, from CMake). A tool that is missing skips the check (exit code 77),
@@ -30,6 +36,9 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs"))
+import examples  # noqa: E402
 
 SKIP = 77
 
@@ -189,6 +198,12 @@ def check_deb(args, work):
         if os.path.exists(program) else []
     if not needed:
         problems.append("usr/bin/temporax needs no shared library: it is not the dynamically linked program")
+    # The hosted code is free of the C++ runtime: the C library is all the
+    # program needs, and all the package depends on.
+    elif needed != ["libc.so.6"]:
+        problems.append(f"usr/bin/temporax needs {needed}, not libc.so.6 alone")
+    if depends != {"libc6"}:
+        problems.append(f"Depends is {fields.get('Depends')!r}, not libc6 alone")
     for library in needed:
         found = run("dpkg", "-S", f"*/{library}").stdout.decode().splitlines()
         owners = {line.split(":")[0] for line in found}
@@ -317,9 +332,29 @@ def check_install(args, work):
     return problems
 
 
+def check_examples(args, work):
+    """The fixed-clock examples, as a user who installed the program reads
+    and tries them: the texts and the program of each installation."""
+    need("cmake")
+    prefix = os.path.join(work, "prefix")
+    run("cmake", "--install", args.build, "--prefix", prefix)
+    problems = [f"cmake --install: {p}" for p in examples.run_fixed_clock(prefix)]
+    try:
+        deb = make_deb(args, work)
+    except Skip as e:
+        # Without the Debian tools the half that ran still fails the check.
+        if problems:
+            return problems + [f".deb: not checked, {e}"]
+        raise
+    root = os.path.join(work, "root")
+    run("dpkg-deb", "-x", deb, root)
+    problems += [f".deb: {p}" for p in examples.run_fixed_clock(os.path.join(root, "usr"))]
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence"])
+    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence", "examples"])
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--version", required=True)
@@ -333,7 +368,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="temporax-package-") as work:
         try:
             problems = {"deb": check_deb, "lintian": check_lintian, "zip": check_zip,
-                        "install": check_install, "licence": check_licence}[args.action](args, work)
+                        "install": check_install, "licence": check_licence,
+                        "examples": check_examples}[args.action](args, work)
         except Skip as e:
             if os.environ.get("CI") == "true":
                 print(f"FAIL {e}, and under CI every check must run")
