@@ -560,7 +560,7 @@ def run_table(args, wine, disks):
     groups = {}
     interrupted = []
     runs = []
-    errors = skipped = 0
+    errors = skipped = no_disk = 0
     for path in args.paths:
         for case in table.parse(path):
             reason = case.get("windows")
@@ -583,7 +583,7 @@ def run_table(args, wine, disks):
                     errors += 1
                     print(f"FAIL {case.where()}: no full disk ({e}); under CI it must run")
                 else:
-                    skipped += 1
+                    no_disk += 1
                     print(f"skip {case.where()}: no full disk ({e}); run as root to make one")
                 shutil.rmtree(folder, ignore_errors=True)
                 continue
@@ -658,7 +658,8 @@ def run_table(args, wine, disks):
             print(f"FAIL the session at {where}")
             for p in problems:
                 print("    " + p)
-    print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows")
+    print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows"
+          + (f"; {no_disk} skipped, with no full disk to run on" if no_disk else ""))
     print(f"{len(sessions) - failed_sessions} of {len(sessions)} sessions at the cmd.exe prompt showed what the text shows")
     print(f"the slowest launch took {DEADLINES.slowest:.1f} s; the limits grew to {DEADLINES.limit(1)} s for one case")
     if again_told:
