@@ -25,7 +25,9 @@ console device is standard error.
 A case marked `windows = "reason"` is skipped and listed; a case that uses
 what Windows cannot do and carries no such mark is an error of the table.
 Exit code 77 (a skip) when Wine or temporax.exe is missing; under CI a
-failure that says so.
+failure that says so. A case with a full disk (`fulldisk`) gets a small
+tmpfs of its own, mounted for the run (root only) and unmounted at its end;
+where it cannot be mounted the case is skipped and told, under CI it fails.
 
 A loaded machine slows Wine down: each launch's limit grows with the
 slowest launch seen so far (deadlines.py), and what did not start (the
