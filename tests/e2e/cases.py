@@ -53,6 +53,10 @@ Keys:
   windows a reason, when the case cannot hold for temporax.exe on Windows
           (tests/wine/run_wine.py runs the rest through cmd.exe under Wine;
           "batch" lines run there too, in cmd.exe)
+  fulldisk  under Wine, files on a full disk, name -> content: the case's
+            folder FULL is a small file system of its own (a 64 KiB tmpfs
+            the runner mounts, as root) holding them and a filler that takes
+            the rest of its room
 
 Keys of the DOS runs only (tests/dosbox/run_dosbox.py, run_freedos.py):
   batch     batch-file lines run in place of the program's own line (a line
@@ -94,7 +98,7 @@ KNOWN_KEYS = {
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
-    "windows", "driveb",
+    "windows", "driveb", "fulldisk",
 }
 
 

@@ -25,7 +25,9 @@ console device is standard error.
 A case marked `windows = "reason"` is skipped and listed; a case that uses
 what Windows cannot do and carries no such mark is an error of the table.
 Exit code 77 (a skip) when Wine or temporax.exe is missing; under CI a
-failure that says so.
+failure that says so. A case with a full disk (`fulldisk`) gets a small
+tmpfs of its own, mounted for the run (root only) and unmounted at its end;
+where it cannot be mounted the case is skipped and told, under CI it fails.
 
 A loaded machine slows Wine down: each launch's limit grows with the
 slowest launch seen so far (deadlines.py), and what did not start (the
@@ -49,7 +51,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import cases as table  # noqa: E402
 import session_file  # noqa: E402
 from deadlines import Deadlines  # noqa: E402
-from may_skip import skip  # noqa: E402
+from may_skip import required, skip  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "docs"))
 import examples  # noqa: E402
@@ -70,6 +72,75 @@ CMD_SPECIAL = b"^&|<>()"
 
 class TableError(Exception):
     pass
+
+
+class NoFullDisk(Exception):
+    """The full disk of a case could not be made here."""
+
+
+# A case's full disk: its folder FULL, a file system of its own that the
+# case's files and a filler take to the last byte. Wine reaches it through
+# drive Z: as any folder; a write there fails as on a full drive.
+FULL_DISK = "FULL"
+FULL_DISK_SIZE = "64k"
+
+
+class FullDisks:
+    """The small tmpfs mounts of the cases with a full disk (mounting needs
+    root, as the tests run in CI), each unmounted at the end of the run."""
+
+    def __init__(self):
+        self.mounted = []
+
+    def make(self, folder, files):
+        path = os.path.join(folder, FULL_DISK)
+        os.makedirs(path)
+        try:
+            done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + FULL_DISK_SIZE, "tmpfs", path],
+                                  capture_output=True, text=True, timeout=60)
+        except OSError as e:
+            raise NoFullDisk(f"mount: {e}")
+        if done.returncode != 0:
+            raise NoFullDisk(f"mount -t tmpfs: {done.stderr.strip() or done.returncode}")
+        self.mounted.append(path)
+        for name, content in files.items():
+            with open(os.path.join(path, name), "wb") as f:
+                f.write(table.latin1(content))
+        # Then the rest of the room, page by page and then byte by byte, so
+        # that not one byte more fits.
+        fd = os.open(os.path.join(path, "FILLER"), os.O_WRONLY | os.O_CREAT | os.O_EXCL)
+        try:
+            for piece in (b"\0" * 4096, b"\0"):
+                try:
+                    while os.write(fd, piece) == len(piece):
+                        pass
+                except OSError:
+                    pass
+        finally:
+            os.close(fd)
+
+    def release(self):
+        while self.mounted:
+            FullDisks.unmount(self.mounted.pop())
+
+    @staticmethod
+    def unmount(path):
+        # Lazily when a process Wine left behind still uses it: the mount
+        # goes once that ends.
+        if subprocess.run(["umount", path], stdin=subprocess.DEVNULL, capture_output=True).returncode != 0:
+            subprocess.run(["umount", "-l", path], stdin=subprocess.DEVNULL)
+
+    @staticmethod
+    def release_left(folder):
+        """Unmounts what a run that was killed left mounted in the folder."""
+        try:
+            with open("/proc/self/mounts", "rb") as f:
+                points = [line.split(b" ")[1].decode("unicode_escape") for line in f]
+        except OSError:
+            return
+        inside = [p for p in points if p.startswith(folder + os.sep)]
+        for p in sorted(inside, reverse=True):
+            FullDisks.unmount(p)
 
 
 def find_wine():
@@ -119,9 +190,9 @@ def wants_session(case):
     return any(case.get(k) is not None for k in ("session", "sessionout", "envout"))
 
 
-def prepare_case(case, folder, program):
+def prepare_case(case, folder, program, disks):
     """Writes the case's folder and returns its batch lines; program is
-    TEMPORAX.EXE in the folder on PATH."""
+    TEMPORAX.EXE in the folder on PATH; disks makes a full disk."""
     used = [k for k in HOST_ONLY_KEYS if k in case.values]
     if "argv" in case.values and "words" not in case.values:
         used.append("argv")
@@ -140,6 +211,8 @@ def prepare_case(case, folder, program):
         os.chmod(os.path.join(folder, name), 0o444)
     with open(os.path.join(folder, "IN"), "wb") as f:
         f.write(table.latin1(case.get("stdin", "")))
+    if case.get("fulldisk") is not None:
+        disks.make(folder, case.get("fulldisk"))
     if case.get("session"):
         with open(os.path.join(folder, "session.dosmem"), "wb") as f:
             f.write(table.latin1(case.get("session")))
@@ -470,9 +543,17 @@ def main():
         return skip("Wine is not installed (Debian's wine64; scripts/install-deps.sh --test installs it)")
     if not args.exe or not os.path.exists(args.exe):
         return skip("temporax.exe was not built (Debian's g++-mingw-w64-x86-64 is missing)")
+    disks = FullDisks()
+    try:
+        return run_table(args, wine, disks)
+    finally:
+        disks.release()
 
+
+def run_table(args, wine, disks):
     work = os.path.abspath(args.work)
     cases_dir = os.path.join(work, "cases")
+    FullDisks.release_left(cases_dir)
     shutil.rmtree(cases_dir, ignore_errors=True)
     bin_dir = os.path.join(cases_dir, "bin")
     os.makedirs(bin_dir)
@@ -481,7 +562,7 @@ def main():
     groups = {}
     interrupted = []
     runs = []
-    errors = skipped = 0
+    errors = skipped = no_disk = 0
     for path in args.paths:
         for case in table.parse(path):
             reason = case.get("windows")
@@ -493,10 +574,19 @@ def main():
                 continue
             folder = os.path.join(cases_dir, "T%04d" % (len(runs) + 1))
             try:
-                lines = prepare_case(case, folder, os.path.join(bin_dir, "TEMPORAX.EXE"))
+                lines = prepare_case(case, folder, os.path.join(bin_dir, "TEMPORAX.EXE"), disks)
             except TableError as e:
                 errors += 1
                 print(f"ERROR {case.where()}: {e}; mark the case windows = \"reason\"")
+                shutil.rmtree(folder, ignore_errors=True)
+                continue
+            except NoFullDisk as e:
+                if required():
+                    errors += 1
+                    print(f"FAIL {case.where()}: no full disk ({e}); under CI it must run")
+                else:
+                    no_disk += 1
+                    print(f"skip {case.where()}: no full disk ({e}); run as root to make one")
                 shutil.rmtree(folder, ignore_errors=True)
                 continue
             key = (case.get("now", table.DEFAULT_NOW), case.get("tz", table.DEFAULT_TZ))
@@ -543,7 +633,7 @@ def main():
         for k, (case, folder) in enumerate(runs):
             if case.get("interrupt") is None and not_run(folder):
                 folder = os.path.join(cases_dir, "R%04d" % (k + 1))
-                lines = prepare_case(case, folder, os.path.join(bin_dir, "TEMPORAX.EXE"))
+                lines = prepare_case(case, folder, os.path.join(bin_dir, "TEMPORAX.EXE"), disks)
                 key = (case.get("now", table.DEFAULT_NOW), case.get("tz", table.DEFAULT_TZ))
                 again.setdefault(key, []).append(lines)
                 print(f"again {case.where()}: cmd.exe did not run it")
@@ -570,7 +660,8 @@ def main():
             print(f"FAIL the session at {where}")
             for p in problems:
                 print("    " + p)
-    print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows")
+    print(f"{len(runs) - failed} of {len(runs)} cases passed under Wine; {skipped} marked as not holding on Windows"
+          + (f"; {no_disk} skipped, with no full disk to run on" if no_disk else ""))
     print(f"{len(sessions) - failed_sessions} of {len(sessions)} sessions at the cmd.exe prompt showed what the text shows")
     print(f"the slowest launch took {DEADLINES.slowest:.1f} s; the limits grew to {DEADLINES.limit(1)} s for one case")
     if again_told:
@@ -579,7 +670,9 @@ def main():
         print(f"FAIL {LOCK_RUNS} runs at once on one session file: {p}")
     if not lock_problems:
         print(f"{LOCK_RUNS} runs at once on one session file kept every variable")
-    # Kept when anything failed, for a look at what the runs left.
+    # Kept when anything failed, for a look at what the runs left; the full
+    # disks go first, whose mount points rmtree cannot remove.
+    disks.release()
     if not args.keep and not (failed or failed_sessions or lock_problems):
         shutil.rmtree(cases_dir, ignore_errors=True)
     return 1 if failed or failed_sessions or lock_problems or errors else 0
