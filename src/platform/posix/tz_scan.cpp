@@ -3,18 +3,20 @@
 // localtime_r and mktime read TZ, and the rule at the end of a zone file,
 // with sscanf, and nothing else in the program scans. In the static link that
 // one call took the library's whole scanf: its floating-point readers (four of
-// them, with 128-bit arithmetic), wide characters and digit grouping, a sixth
-// of the program's code. None of it runs, but the pages it fills lie between
-// the pages that do, and the kernel maps each touched page's neighbours with
-// it: one run's peak resident size was a third above a C program's that only
-// prints a line, and is no more than a C program's with this file.
+// them, with 128-bit arithmetic), wide characters and digit grouping, 118 kB
+// of the program's 880 kB of code. Hardly any of it runs, but its pages lie
+// between the pages that do, and the kernel maps each touched page's cached
+// neighbours with it: a run's peak resident size was 1.30 times a C program's
+// that only prints a line, and is 1.11 times with this file.
 //
 // glibc's time-zone code asks for unsigned shorts, literal characters and
 // the count read so far ("%hu%n:%hu%n:%hu%n", "M%hu.%hu.%hu%n"). This scanf
 // does those as the C standard says, and also plain %u, %d and %hd and white
 // space; any other directive is a matching failure, as a malformed format
 // would be. The dynamically linked twin keeps the library's own sscanf, inside
-// the library, and the tests compare the two on time zones of every form.
+// the library. The tests hold this one to the library's vsscanf, the static
+// program's local time to the C library's in time zones of every form, and
+// every format in the library's members that call sscanf to what is here.
 #include <cctype>
 #include <climits>
 #include <cstdarg>
