@@ -2,6 +2,7 @@
 """The measurements behind bench/run.sh and the table it prints."""
 
 import argparse
+import ctypes
 import json
 import os
 import random
@@ -47,16 +48,73 @@ def callgrind(argv, cwd, stdin=None):
     raise SystemExit(f"no count for {argv}")
 
 
-def peak_kb(argv, cwd, runs=11):
-    """The median peak resident size of several runs. Most of a static
+def drop_cached(program):
+    """Drops the program file's pages from the page cache. Most of a static
     program's figure is its own file's pages, which the kernel maps around
     each page touched when they are in the page cache; how they came there
     (written by the linker, read ahead by an earlier run) moves the figure by
-    a fifth. So the program's pages are first dropped from the cache, and
-    every program is measured after the same first read."""
-    fd = os.open(shutil.which(argv[0]) or argv[0], os.O_RDONLY)
+    a fifth. So every program is measured after the same first read."""
+    fd = os.open(shutil.which(program) or program, os.O_RDONLY)
     os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
     os.close(fd)
+
+
+PTRACE_TRACEME, PTRACE_CONT, PTRACE_SETOPTIONS = 0, 7, 0x4200
+PTRACE_O_TRACEEXIT, PTRACE_EVENT_EXIT = 0x40, 6
+
+
+def exact_peak_kb(argv, cwd):
+    """The peak resident size of one run, exactly: VmHWM, read while the
+    process is held at its exit (a ptrace stop, with its memory still
+    mapped). getrusage's ru_maxrss is not that figure: the kernel takes it
+    from per-CPU counters without adding up what each CPU still holds, up to
+    31 pages a CPU for each kind of page, so it moves in steps of 128 kB and
+    falls short of the real peak by up to that much (548 kB for a C program
+    whose peak is 700 kB)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            null = os.open(os.devnull, os.O_RDWR)
+            for fd in (0, 1, 2):
+                os.dup2(null, fd)
+            libc.ptrace(PTRACE_TRACEME, 0, None, None)
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
+    hwm = None
+    _, status = os.waitpid(pid, 0)  # stopped at its exec
+    libc.ptrace(PTRACE_SETOPTIONS, pid, None, ctypes.c_void_p(PTRACE_O_TRACEEXIT))
+    libc.ptrace(PTRACE_CONT, pid, None, None)
+    while True:
+        _, status = os.waitpid(pid, 0)
+        if os.WIFEXITED(status) or os.WIFSIGNALED(status):
+            break
+        signal = 0
+        if status >> 8 == (5 | PTRACE_EVENT_EXIT << 8):  # SIGTRAP, at its exit
+            with open(f"/proc/{pid}/status") as f:
+                hwm = int(re.search(r"^VmHWM:\s*(\d+) kB", f.read(), re.M).group(1))
+        elif os.WIFSTOPPED(status) and os.WSTOPSIG(status) != 5:
+            signal = os.WSTOPSIG(status)  # a signal of its own: hand it on
+        libc.ptrace(PTRACE_CONT, pid, None, ctypes.c_void_p(signal))
+    if hwm is None:
+        raise SystemExit(f"no peak for {argv}")
+    return hwm
+
+
+def peak_kb(argv, cwd, runs=11):
+    """The median of several runs' exact peak resident size, after the
+    program's pages were dropped from the cache."""
+    drop_cached(argv[0])
+    return sorted(exact_peak_kb(argv, cwd) for _ in range(runs))[runs // 2]
+
+
+def maxrss_kb(argv, cwd, runs=11):
+    """The median of several runs' ru_maxrss, as /usr/bin/time shows it: the
+    figure a user sees, coarser than peak_kb's (see exact_peak_kb)."""
+    drop_cached(argv[0])
     sizes = []
     for _ in range(runs):
         r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd, capture_output=True, text=True)
@@ -136,6 +194,7 @@ def main():
     i_floor, i_one, i_dyn, i_dadd, i_date = (callgrind(x, work) for x in ([floor], one, one_dyn, dadd, gdate))
     print("peak memory ...", file=sys.stderr)
     m_floor, m_one, m_dyn, m_dadd, m_date = (peak_kb(x, work) for x in ([floor], one, one_dyn, dadd, gdate))
+    r_floor, r_one = (maxrss_kb(x, work) for x in ([floor], one))
     print("200 session writes (callgrind) ...", file=sys.stderr)
     w_ir, w_byte, w_problems = callgrind_gate.session_writes("valgrind", tx, work, callgrind_gate.ENV)
     if w_problems:
@@ -183,7 +242,7 @@ def main():
               f"dadd {i_dadd / i_floor:.1f}x, GNU date {i_date / i_floor:.1f}x", i_one / i_floor <= 1.25))
     print(row("peak memory of that run / the C floor's", "<= 1.15x",
               f"{m_one / m_floor:.2f}x ({m_one} kB / {m_floor} kB); dynamic twin {m_dyn} kB, dadd {m_dadd} kB, "
-              f"GNU date {m_date} kB", m_one / m_floor <= 1.15))
+              f"GNU date {m_date} kB (VmHWM at exit); ru_maxrss {r_one} kB / {r_floor} kB", m_one / m_floor <= 1.15))
     print(row("200 distinct `V` writes in one run, session capacity 32768, instructions", "<= 4 M",
               f"{w_ir / 1e6:.2f} M", w_ir <= 4e6))
     print(row("the same, instructions a byte of the block a write scans", "<= 3",
