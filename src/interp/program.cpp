@@ -85,8 +85,10 @@ void RunWord(TextView word, bool cutShort) {
 
 }  // namespace
 
+uint8_t CommandPlace(TextView word) { return CommandAt(word); }
+
 bool WordNamesFile(TextView word) {
-    uint8_t k = word.size > 1 && (word[0] == '-' || word[0] == '/');
+    uint8_t k = CommandAt(word);
     if (k >= word.size) return false;
     char command = UpperAscii(word[k]);
     return command == 'O' || command == '@';

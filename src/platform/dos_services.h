@@ -217,6 +217,10 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 // that a platform's entry calls, once its services are ready.
 [[noreturn]] void ProgramMain();
 
+// Where the word's command character stands: after a leading "-" or "/" of a
+// word of two or more characters, else first.
+uint8_t CommandPlace(TextView word);
+
 // True when the word's argument is a file's name (O, O*, @): a platform
 // whose names are not bytes of a code page may open it as the user gave it.
 bool WordNamesFile(TextView word);

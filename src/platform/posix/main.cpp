@@ -24,7 +24,7 @@ void ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     if (i >= static_cast<uint32_t>(HostArgc)) return;
     TextView word(HostArgv[i]);
-    uint8_t at = word.size > 1 && (word[0] == '-' || word[0] == '/') ? 1 : 0;
+    uint8_t at = CommandPlace(word);
     if (HostUtf8Locale() && word.size >= at + 2 && static_cast<unsigned char>(word[at]) == 0xC2) {
         unsigned char second = static_cast<unsigned char>(word[at + 1]);
         char command = second == 0xAC ? '\xAA' : second == 0xA3 ? '\x9C' : '\0';
