@@ -11,22 +11,11 @@
 #include <cstring>
 
 #include "platform/dos_services.h"
+#include "platform/emulated/bytes.h"
 
 // A text of a message built piece by piece (a path, a reason); what does
 // not fit is dropped.
-struct LongText {
-    static constexpr uint32_t Capacity = 8192;
-    char Data[Capacity] = {};  // zero, so that a static one needs no start-up code
-    uint32_t Size = 0;
-
-    void Clear() { Size = 0; }
-    void Add(const char* p, size_t n) {
-        if (n > Capacity - Size) n = Capacity - Size;
-        std::memcpy(Data + Size, p, n);
-        Size += static_cast<uint32_t>(n);
-    }
-    void Add(const char* z) { Add(z, std::strlen(z)); }
-};
+using LongText = Bytes<8192>;
 
 // Calls `each` with every entry of the process environment ("NAME=value"),
 // in the order the process got them, in the byte form the program's memory

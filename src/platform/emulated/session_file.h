@@ -35,6 +35,7 @@
 #include <cstring>
 
 #include "platform/dos_services.h"
+#include "platform/emulated/bytes.h"
 
 constexpr uint16_t MaxSessionCapacity = 32768;  // COMMAND.COM's largest environment
 
@@ -44,41 +45,6 @@ constexpr uint16_t MaxSessionCapacity = 32768;  // COMMAND.COM's largest environ
 // of the process environment, at most another 32 KiB block's worth
 // written the same way, 7 bytes a block byte ("unset " and its line end).
 constexpr uint32_t MaxSessionFileBytes = 12u * MaxSessionCapacity + 1024;
-
-// Bytes gathered in a fixed buffer; what does not fit is dropped and Over set.
-template <uint32_t N>
-struct Bytes {
-    static constexpr uint32_t Capacity = N;
-    char Data[N] = {};  // zero, so that a static one needs no start-up code
-    uint32_t Size = 0;
-    bool Over = false;
-
-    void Clear() {
-        Size = 0;
-        Over = false;
-    }
-    void Add(const char* p, size_t n) {
-        if (n > N - Size) {
-            Over = true;
-            n = N - Size;
-        }
-        std::memcpy(Data + Size, p, n);
-        Size += static_cast<uint32_t>(n);
-    }
-    void Add(char c) { Add(&c, 1); }
-    void Add(const char* z) { Add(z, std::strlen(z)); }
-    void Add(TextView v) { Add(v.data, v.size); }
-    void AddDecimal(uint32_t v) {
-        char digits[10];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        while (n > 0) Add(digits[--n]);
-    }
-    bool operator==(const Bytes& o) const { return Size == o.Size && std::memcmp(Data, o.Data, Size) == 0; }
-};
 
 // The entries of an environment block, each followed by its zero byte, in
 // block order: no entry is empty.

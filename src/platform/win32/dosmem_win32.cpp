@@ -49,13 +49,7 @@ void LastErrorText(LongText& why, DWORD error) {
         return;
     }
     why.Add("error ");
-    char digits[12];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + error % 10);
-        error /= 10;
-    } while (error != 0);
-    while (k > 0) why.Add(&digits[--k], 1);
+    why.AddDecimal(error);
 }
 
 }  // namespace
