@@ -47,3 +47,16 @@ constexpr const char Commands[] =
 }  // namespace
 
 const char* HostedUsage(HostedUsagePart part) { return part == HostedUsagePart::Head ? Head : Commands; }
+
+void StdOutLines(const char* text) {
+    while (*text != '\0') {
+        uint8_t n = 0;
+        while (text[n] != '\0' && text[n] != '\n' && n < 255) ++n;
+        StdOutWrite(TextView(text, n));
+        text += n;
+        if (*text == '\n') {
+            StdOutWrite(LineEnd());
+            ++text;
+        }
+    }
+}

@@ -231,6 +231,8 @@ bool WordNamesFile(TextView word);
 // where its manual is.
 enum class HostedUsagePart : uint8_t { Head, Commands };
 const char* HostedUsage(HostedUsagePart part);
+// Writes such a text to standard output, each "\n" as the platform's line end.
+void StdOutLines(const char* text);
 
 // --- The end ---------------------------------------------------------------
 

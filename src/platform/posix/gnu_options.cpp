@@ -24,18 +24,8 @@ constexpr const char HelpTail[] =
     "/usr/share/doc/temporax, or in share/doc/temporax under the prefix that\n"
     "cmake --install was given.\n";
 
-void Write(const char* text) {
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        uint8_t n = static_cast<uint8_t>(left > 255 ? 255 : left);
-        StdOutWrite(TextView(text, n));
-        text += n;
-        left -= n;
-    }
-}
-
 [[noreturn]] void WriteAndEnd(const char* text) {
-    Write(text);
+    StdOutLines(text);
     Halt(ExitCode::Ok);
 }
 
@@ -44,8 +34,8 @@ void Write(const char* text) {
 void HostGnuOption(int argc, char** argv) {
     if (argc != 2) return;
     if (std::strcmp(argv[1], "--help") == 0) {
-        Write(HostedUsage(HostedUsagePart::Head));
-        Write(HostedUsage(HostedUsagePart::Commands));
+        StdOutLines(HostedUsage(HostedUsagePart::Head));
+        StdOutLines(HostedUsage(HostedUsagePart::Commands));
         WriteAndEnd(HelpTail);
     }
     if (std::strcmp(argv[1], "--version") == 0) WriteAndEnd(TemporaxVersionText);

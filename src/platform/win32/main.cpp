@@ -163,32 +163,18 @@ constexpr const char UsageTail[] =
     "The full manual, TEMPORAX.TXT (code page 437, CR LF), is in the zip that\n"
     "held this program; section 18 is about Windows.\n";
 
-// The text with each "\n" written as the line end, CR LF.
-void WriteAll(const char* text) {
-    while (*text != '\0') {
-        uint32_t n = 0;
-        while (text[n] != '\0' && text[n] != '\n' && n < 255) ++n;
-        StdOutWrite(TextView(text, static_cast<uint8_t>(n)));
-        text += n;
-        if (*text == '\n') {
-            StdOutWrite(LineEnd());
-            ++text;
-        }
-    }
-}
-
 // --help and --version, as the one and only word, as on Linux; /? stays the
 // banner ("?" is a command word).
 void GnuOption() {
     if (WordCount != 1) return;
     if (Equals(Words[0], "--help")) {
-        WriteAll(HostedUsage(HostedUsagePart::Head));
-        WriteAll(HostedUsage(HostedUsagePart::Commands));
-        WriteAll(UsageTail);
+        StdOutLines(HostedUsage(HostedUsagePart::Head));
+        StdOutLines(HostedUsage(HostedUsagePart::Commands));
+        StdOutLines(UsageTail);
         Halt(ExitCode::Ok);
     }
     if (Equals(Words[0], "--version")) {
-        WriteAll(TemporaxVersionText);
+        StdOutLines(TemporaxVersionText);
         Halt(ExitCode::Ok);
     }
 }
