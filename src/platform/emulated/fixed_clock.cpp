@@ -1,6 +1,10 @@
 // The TEMPORAX_NOW form, shared by the POSIX and the Windows clocks.
 #include "platform/emulated/fixed_clock.h"
 
+#include <cstring>
+
+#include "platform/dos_services.h"
+
 namespace {
 
 constexpr char Form[] = "YYYY-MM-DDTHH:MM:SS";
@@ -70,4 +74,16 @@ size_t FixedClockMessage(const char* value, size_t size, char* out, size_t cap) 
     if (size > Shown) put("...", 3);
     put(Tail, sizeof Tail - 1);
     return n;
+}
+
+FixedMoment FixedMomentOrStop(const char* value, size_t size) {
+    FixedMoment m;
+    if (ParseFixedMoment(value, size, m)) return m;
+    TextView end = LineEnd();
+    char line[128];
+    size_t n = FixedClockMessage(value, size, line, sizeof line - end.size);
+    std::memcpy(line + n, end.data, end.size);
+    n += end.size;
+    ConWrite(TextView(line, static_cast<uint8_t>(n)));
+    Halt(ExitCode::BadFixedClock);
 }

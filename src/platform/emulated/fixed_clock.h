@@ -30,3 +30,7 @@ bool ParseFixedMoment(const char* text, size_t size, FixedMoment& out);
 // The console message for a value that is not a moment, without a line end:
 // the value shown is cut to fit. Returns the message's size (below `cap`).
 size_t FixedClockMessage(const char* value, size_t size, char* out, size_t cap);
+
+// The moment that the value of TEMPORAX_NOW names; a value that is not one
+// ends the run with that message on the console and ExitCode::BadFixedClock.
+FixedMoment FixedMomentOrStop(const char* value, size_t size);

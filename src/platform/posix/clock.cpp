@@ -38,14 +38,7 @@ bool ClockIsFixed() {
         const char* value = getenv(FixedClockVariable);
         FixedState = Fixed::No;
         if (value != nullptr) {
-            size_t size = strlen(value);
-            if (!ParseFixedMoment(value, size, FixedNow)) {
-                char line[128];
-                size_t n = FixedClockMessage(value, size, line, sizeof line - 1);
-                line[n++] = '\n';
-                ConWrite(TextView(line, static_cast<uint8_t>(n)));
-                Halt(ExitCode::BadFixedClock);
-            }
+            FixedNow = FixedMomentOrStop(value, strlen(value));
             FixedState = Fixed::Yes;
         }
     }

@@ -21,15 +21,7 @@ bool ClockIsFixed() {
         FixedState = Fixed::No;
         if (size > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
             if (size >= sizeof value) size = 0;
-            FixedMoment m;
-            if (!ParseFixedMoment(value, size, m)) {
-                char line[128];
-                size_t n = FixedClockMessage(value, size, line, sizeof line - 2);
-                line[n++] = '\r';
-                line[n++] = '\n';
-                ConWrite(TextView(line, static_cast<uint8_t>(n)));
-                Halt(ExitCode::BadFixedClock);
-            }
+            FixedMoment m = FixedMomentOrStop(value, size);
             FixedNow.wYear = m.Year;
             FixedNow.wMonth = m.Month;
             FixedNow.wDay = m.Day;
