@@ -402,10 +402,15 @@ def check_order(work, problems):
 
 def main():
     global BINARY
-    BINARY = os.path.abspath(sys.argv[1])
     problems = []
     with tempfile.TemporaryDirectory(prefix="temporax-session-edges-") as work:
         os.chmod(work, 0o755)
+        # The build folder may be closed to nobody (a clone in a private
+        # folder): every check runs a copy that both users can reach.
+        folder = os.path.join(work, "bin")
+        os.mkdir(folder)
+        BINARY = os.path.join(folder, "temporax")
+        shutil.copy2(os.path.abspath(sys.argv[1]), BINARY)
         for check in (check_signals, check_concurrent, check_link, check_owner, check_planted_link,
                       check_foreign_session, check_stdin_closed, check_fifo, check_stale_temporaries,
                       check_new_session_not_saved, check_durable, check_relative_path, check_read_only, check_busy,
