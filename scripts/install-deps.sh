@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh [--test]
 set -euo pipefail
 build_packages=(g++ cmake make binutils python3)
-test_packages=(python3-dateutil libgtest-dev libbenchmark-dev tzdata ncal valgrind
+test_packages=(python3-dateutil libgtest-dev libbenchmark-dev tzdata ncal valgrind strace
                clang libclang-rt-14-dev groff mandoc lintian dpkg-dev zip unzip
                dosbox qemu-system-x86 mtools)
 # temporax.exe and its test: the cross compiler and a headless Wine, whose
