@@ -1,7 +1,7 @@
 #include "calendar/day_numbers.h"
 
-#include "base/checked.h"
-#include "base/run_error.h"
+#include "channels/checked.h"
+#include "channels/run_error.h"
 
 int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day) {
     int32_t y = year;

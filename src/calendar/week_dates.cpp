@@ -5,8 +5,8 @@
 // that Thursday's ordinal day in the year, whose seventh part is the week.
 #include "calendar/week_dates.h"
 
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
+#include "channels/checked.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // the pause, a line at a time, through the same reader's state.
 #include "interp/command_file.h"
 
-#include "base/run_error.h"
+#include "channels/run_error.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"
 

@@ -6,9 +6,9 @@
 // after the word folds them into a valid date. Year is 16-bit signed, DayAdjust,
 // Seconds and every intermediate value 32-bit signed; overflow stops with 215,
 // a value that does not fit its field with 201.
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
 #include "calendar/week_dates.h"
+#include "channels/checked.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "moment/moment.h"

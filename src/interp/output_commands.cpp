@@ -4,10 +4,11 @@
 // stop in FormatMoment leaves nothing half written.
 #include "interp/output_commands.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
-#include "base/run_error.h"
 #include "base/settings.h"
+#include "channels/checked.h"
+#include "channels/messages.h"
+#include "channels/run_error.h"
+#include "channels/std_out.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
 #include "interp/command_file.h"

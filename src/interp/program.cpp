@@ -7,14 +7,15 @@
 // command_file.cpp.
 #include "interp/program.h"
 
-#include "base/messages.h"
-#include "base/run_error.h"
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "channels/messages.h"
+#include "channels/run_error.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "interp/output_commands.h"
 #include "moment/moment.h"
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "moment/file_stamp.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
+#include "channels/checked.h"
+#include "channels/messages.h"
+#include "channels/std_out.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 

@@ -1,6 +1,6 @@
 #include "text/digits.h"
 
-#include "base/messages.h"
+#include "channels/messages.h"
 #include "platform/dos_services.h"
 
 namespace {

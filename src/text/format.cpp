@@ -3,9 +3,9 @@
 // first character.
 #include "text/format.h"
 
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
 #include "calendar/week_dates.h"
+#include "channels/checked.h"
 #include "text/digits.h"
 #include "text/random.h"
 

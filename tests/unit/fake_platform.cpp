@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/settings.h"
-#include "base/std_out.h"
 #include "calendar/day_numbers.h"
+#include "channels/std_out.h"
 #include "interp/command_file.h"
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 #include "platform/emulated/dos_layout.h"
 

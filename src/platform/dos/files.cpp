@@ -1,6 +1,7 @@
 // Files through DOS handles: open (3Dh), close (3Eh), read (3Fh) and the
 // time stamp (5700h get, 5701h set). Errors are DOS's own numbers, or for a
 // critical error the number DOS gives it (see DosCall).
+#include "platform/core_services.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos_services.h"
 
