@@ -7,7 +7,7 @@
 // Seconds and every intermediate value 32-bit signed; overflow stops with 215,
 // a value that does not fit its field with 201.
 #include "calendar/day_numbers.h"
-#include "calendar/week_dates.h"
+#include "calendar/easter.h"
 #include "channels/checked.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
