@@ -102,7 +102,7 @@ TEST_F(CommandStream, AZeroByteSeparatesWordsOfACommandFile) {
     Settings.FormFlags = 1;
     EXPECT_EQ(Run({"@Z.CMD"}), 0);
     EXPECT_EQ(Fake().Out, "T");
-    EXPECT_EQ(FakeLayout().Entries(p.TopEnv, 256), (std::vector<std::string>{"X=1", "AB=2006-04-29"}));
+    EXPECT_EQ(Entries(FakeLayout(), p.TopEnv, 256), (std::vector<std::string>{"X=1", "AB=2006-04-29"}));
 }
 
 TEST_F(CommandStream, TheLastWordOfACutLineIsNoName) {

@@ -33,7 +33,7 @@ FakeState& Fake() { return state; }
 TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topParagraphs,
                            const std::vector<std::string>& own, uint16_t ownParagraphs) {
     DosLayout layout = FakeLayout();
-    TwoProcesses p = BuildTwoProcesses(layout, DosLayout::EnvBytes(top), topParagraphs, DosLayout::EnvBytes(own),
+    TwoProcesses p = BuildTwoProcesses(layout, EnvBytes(top), topParagraphs, EnvBytes(own),
                                        ownParagraphs);
     state.Psp = p.OwnPsp;
     return p;

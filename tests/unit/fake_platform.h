@@ -10,7 +10,7 @@
 
 #include "platform/core_services.h"
 #include "platform/dos_services.h"
-#include "platform/emulated/dos_layout.h"
+#include "../support/dos_layout_text.h"
 
 struct FakeHalt {
     uint8_t Code;
