@@ -80,11 +80,6 @@ bool IsLeapYearChecked(int32_t year, const char* where) {
     return IsLeapYear(CheckedRange<uint16_t>(year, where));
 }
 
-bool QuickIsLeap(int32_t year) {
-    int32_t y = CheckedRange<int16_t>(year, "QuickIsLeap", 1901, 2099);
-    return y % 4 == 0;
-}
-
 uint8_t SundayOnOrBefore(int16_t year, uint8_t month, uint8_t day) {
     int32_t r = static_cast<int32_t>(day) - DayOfWeek(YMDToMJD(year, month, day));
     return CheckedRange<uint8_t>(r, "SundayOnOrBefore");
