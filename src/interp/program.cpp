@@ -117,7 +117,7 @@ void ProgramMain() {
     // a 16-bit count would run again from the first.
     uint32_t count = ParamCount();
     if (count == 0) ShowBanner();
-    LoadNow();
+    LoadNow(WorkMoment);
     Text<255> word;
     for (uint32_t i = 1; i <= count; ++i) {
         ParamStr(i, word);

@@ -15,9 +15,9 @@ void CmdZone(TextView arg) {
     SummerOn = SummerRule(WorkMoment, Settings, CheckedMul(NumArg(arg), SecondsPerHour, "CmdZone"));
 }
 
-void CmdRtc(TextView) { ReadRTC(); }
+void CmdRtc(TextView) { ReadRTC(WorkMoment); }
 
-void CmdFileStamp(TextView arg) { FileStamp(arg); }
+void CmdFileStamp(TextView arg) { FileStamp(WorkMoment, arg); }
 
 void CmdReadText(TextView arg) { GetDT(arg, WorkMoment, Settings); }
 

@@ -12,7 +12,7 @@ class CommandStream : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
     }
     // Runs the whole program with these parameters; returns the exit code.
     int Run(std::vector<std::string> params) {
@@ -126,7 +126,7 @@ TEST_F(CommandStream, TraceLineAfterEveryWordButRemarks) {
     EXPECT_EQ(Fake().Con, " TEMPORAX:  -5 4 29, -1\n");
     Fake().Con.clear();
     Settings.Trace = true;
-    LoadNow();
+    LoadNow(WorkMoment);
     DoCommand("=");
     DoCommand(";");
     DoCommand("/=");
@@ -152,7 +152,7 @@ TEST_F(CommandStream, LongLinesAndEndMark) {
     EXPECT_EQ(Fake().Con, " TEMPORAX: 9 = Bad option\n");
 
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     Settings.Trace = true;
     Fake().Files["E.CMD"].Content = "= =\x1a 9\r\n9\r\n";
     EXPECT_EQ(StopCode([] { DoCommand("@E.CMD"); }), -1);
@@ -180,7 +180,7 @@ TEST_F(CommandStream, LinesAcrossReadPieces) {
     for (const auto& source : sources) {
         for (size_t cr = source.Piece - 4; cr <= source.Piece + 2; ++cr) {
             ResetFake();
-            LoadNow();
+            LoadNow(WorkMoment);
             std::string content = Filler(cr - 3) + " PA\r\nPB\r\n";
             ASSERT_EQ(content.find("PA\r") + 2, cr);
             if (source.StdIn) {

@@ -42,7 +42,7 @@ TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topPara
 void ResetRunState() {
     Settings = SettingsRecord{};
     WorkMoment = Moment{};
-    SavedMoment = SavedMomentRecord{};
+    SavedMoment = Moment{};
     RandomSeed = 0;
     RandomSeeded = false;
     LastFile.Clear();
