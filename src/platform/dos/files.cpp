@@ -7,8 +7,10 @@
 
 namespace {
 
-// A DOS path is NUL-terminated; 79 characters is the longest a caller
-// passes (LastFile holds 80, the command file name 79).
+// A DOS path is NUL-terminated. No caller passes more than 79 characters: a
+// word is at most Limits().Word (80) characters, its command character among
+// them, and a longer word that names a file is refused; LastFile keeps such a
+// name. A longer name would still be cut at 80, never written past Z.
 struct AsciiZ {
     char Z[81];
     explicit AsciiZ(TextView name) {
