@@ -82,6 +82,12 @@ struct ReadResult {
 // bytes read as spaces, by the program.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
 
+// True when the handle is a character device (the console or a terminal, NUL,
+// a serial port) rather than a file or a pipe. A read from a device may wait
+// for a person, so the core writes out standard output before each one; a
+// handle that cannot be asked is no device.
+bool IsDevice(Handle file);
+
 // The buffer that a command file at nesting depth `depth` (0 to
 // CommandFileLevels - 1) is read into, and its size: as large as the
 // platform's memory allows, and never below 512 bytes (a .COM has 64 KiB for

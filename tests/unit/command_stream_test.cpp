@@ -223,4 +223,33 @@ TEST_F(CommandStream, FileFailures) {
     EXPECT_EQ(StopCode([] { DoCommand("@ONE.CMD"); }), -1);
 }
 
+// Before each read of a device, standard output is written out, so that a
+// typed line shows its result before the next one is typed; a file or a pipe
+// is read with the output still in its buffer. The fake console gives a line a
+// read, as DOS's does.
+TEST_F(CommandStream, OutputIsWrittenOutBeforeEachReadOfADevice) {
+    const std::string lines = "'A\r\n'B\r\n";
+    struct {
+        const char* Word;
+        bool Device;
+        std::vector<size_t> OutAtReads;  // bytes written out when each read began
+    } cases[] = {
+        {"@", true, {0, 1, 2}},
+        {"@", false, {0, 0}},
+        {"@CON", true, {0, 1, 2}},
+        {"@LINES.CMD", false, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        ResetFake();
+        Fake().OutBufferSize = 512;
+        Fake().StdIn = lines;
+        Fake().StdInDevice = std::string(c.Word) == "@" && c.Device;
+        Fake().Files["CON"] = FakeFile{lines, 0, false, true};
+        Fake().Files["LINES.CMD"].Content = lines;
+        EXPECT_EQ(Run({c.Word}), 0) << c.Word;
+        EXPECT_EQ(Fake().OutAtReads, c.OutAtReads) << c.Word << (c.Device ? " device" : " file");
+        EXPECT_EQ(Fake().Out, "AB") << c.Word;
+    }
+}
+
 }  // namespace

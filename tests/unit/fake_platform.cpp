@@ -86,20 +86,34 @@ ReadBuffer CommandFileBuffer(uint8_t depth) {
     return ReadBuffer{buffers[depth].data(), state.ReadBufferSize};
 }
 
+bool IsDevice(Handle file) {
+    if (file == StdInHandle) return state.StdInDevice;
+    auto it = state.Handles.find(file);
+    return it != state.Handles.end() && state.Files[it->second.first].Device;
+}
+
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     const std::string* content;
     size_t* pos;
+    bool device;
     if (file == StdInHandle) {
         content = &state.StdIn;
         pos = &state.StdInPos;
+        device = state.StdInDevice;
     } else {
         auto it = state.Handles.find(file);
         if (it == state.Handles.end()) return ReadResult{0, 6};
-        content = &state.Files[it->second.first].Content;
+        const FakeFile& f = state.Files[it->second.first];
+        content = &f.Content;
         pos = &it->second.second;
+        device = f.Device;
     }
+    state.OutAtReads.push_back(state.Out.size());
     size_t n = content->size() - *pos;
     if (n > size) n = size;
+    // A console gives what was typed a line at a time, its CR LF included.
+    size_t lineEnd = content->find('\n', *pos);
+    if (device && lineEnd != std::string::npos && lineEnd + 1 - *pos < n) n = lineEnd + 1 - *pos;
     // The bytes as they are, zero bytes too: what becomes of them is the
     // program's to decide.
     content->copy(buffer, n, *pos);

@@ -1,7 +1,6 @@
 // Files through DOS handles: open (3Dh), close (3Eh), read (3Fh) and the
 // time stamp (5700h get, 5701h set). Errors are DOS's own numbers, or for a
 // critical error the number DOS gives it (see DosCall).
-#include "platform/core_services.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos_services.h"
 
@@ -44,15 +43,16 @@ uint16_t CloseFile(Handle file) {
     return DosCall(r) ? r.ax : 0;
 }
 
-ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
-    DosRegs r;
-    // A read from a character device (the keyboard as standard input, a
-    // command file named CON or AUX) may wait for a person: what the words
-    // so far wrote goes out first, so that each typed line shows its result.
+bool IsDevice(Handle file) {
     // IOCTL 4400h: bit 7 of DX is set for a device.
+    DosRegs r;
     r.ax = 0x4400;
     r.bx = file;
-    if (!DosCall(r) && (r.dx & 0x80) != 0) StdOutFlush();
+    return !DosCall(r) && (r.dx & 0x80) != 0;
+}
+
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
+    DosRegs r;
     r.ax = 0x3F00;
     r.bx = file;
     r.cx = size;
