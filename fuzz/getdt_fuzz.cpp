@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = (ResetFake(), true);
     (void)once;
     Settings = SettingsRecord{};
-    SavedMoment = SavedMomentRecord{};
+    SavedMoment = Moment{};
     RandomSeed = 0;
     RandomSeeded = false;
     SummerOn = 0;

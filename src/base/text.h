@@ -1,6 +1,8 @@
 // Length-counted texts of at most 255 characters, as every store of the program
-// keeps them. A store states its own capacity in the type; anything longer is cut
-// to fit, and that rule lives only in Text::Append.
+// keeps them. A store states its own capacity in the type, and what is put into
+// it keeps the characters that fit (Assign and Append; a literal's view keeps
+// 255). The cut is silent: where a cut name, path or command line would mean
+// another one, its caller checks the length first and refuses it.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +93,7 @@ public:
         CopyChars(buf_, v.data, n);
         len_ = n;
     }
-    // The one cut rule: what does not fit is dropped.
+    // What does not fit is dropped, as in Assign.
     constexpr void Append(TextView v) {
         // One copy of the cut serves every text: in the 64 KiB of a .COM
         // the call is worth more than the few instructions it costs.

@@ -1,7 +1,7 @@
 #include "calendar/day_numbers.h"
 
-#include "base/checked.h"
-#include "base/run_error.h"
+#include "channels/checked.h"
+#include "channels/run_error.h"
 
 int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day) {
     int32_t y = year;
@@ -78,11 +78,6 @@ bool IsLeapYear(uint16_t year) { return IsGregorianLeap(year); }
 
 bool IsLeapYearChecked(int32_t year, const char* where) {
     return IsLeapYear(CheckedRange<uint16_t>(year, where));
-}
-
-bool QuickIsLeap(int32_t year) {
-    int32_t y = CheckedRange<int16_t>(year, "QuickIsLeap", 1901, 2099);
-    return y % 4 == 0;
 }
 
 uint8_t SundayOnOrBefore(int16_t year, uint8_t month, uint8_t day) {

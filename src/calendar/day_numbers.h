@@ -98,9 +98,6 @@ bool IsGregorianLeap(int32_t year);
 // The signed year narrowed to IsLeapYear's argument: 201 for a negative year.
 bool IsLeapYearChecked(int32_t year, const char* where);
 
-// Four-year rule, valid only in 1901..2099; any other year stops with 201.
-bool QuickIsLeap(int32_t year);
-
 // Day of the month of the Sunday on or before the date; 0 when that Sunday is
 // the last day of the month before. Stops: 201 when the Sunday lies further back.
 uint8_t SundayOnOrBefore(int16_t year, uint8_t month, uint8_t day);

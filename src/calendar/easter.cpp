@@ -1,7 +1,7 @@
 // Easter Sunday by the Gregorian rule in Oudin's arrangement (1940). Every
 // intermediate value stays within 0..65535 and never goes negative for the
 // years 0..65535, so unsigned 16-bit arithmetic is exact.
-#include "calendar/week_dates.h"
+#include "calendar/easter.h"
 
 void EasterDate(uint16_t year, uint8_t& month, uint8_t& day) {
     uint16_t g = year % 19;                  // golden number - 1

@@ -5,8 +5,8 @@
 // that Thursday's ordinal day in the year, whose seventh part is the week.
 #include "calendar/week_dates.h"
 
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
+#include "channels/checked.h"
 
 namespace {
 
@@ -64,13 +64,15 @@ int16_t TaxYearOf(int16_t year, uint8_t month, uint8_t day, const char* where) {
 
 void TaxWeekOf(int16_t year, uint8_t month, uint8_t day, int16_t& taxYear, int8_t& week, uint8_t& weekDay) {
     taxYear = TaxYearOf(year, month, day, "TaxWeekOf");
-    int32_t n = YMDToMJD(year, month, day) - YMDToMJD(taxYear, 4, 6);  // [0, 365] on a valid date
+    // [0, 365] on a valid date.
+    int32_t n = YMDToMJD(year, month, day) - YMDToMJD(taxYear, TaxYearStartMonth, TaxYearStartDay);
     week = CheckedRange<int8_t>(n / 7 + 1, "TaxWeekOf");
     weekDay = CheckedRange<uint8_t>(n % 7 + 1, "TaxWeekOf");
 }
 
 int32_t TaxWeekToMJD(int16_t taxYear, uint8_t week, uint8_t day) {
-    return YMDToMJD(taxYear, 4, 6) + (static_cast<int32_t>(week) - 1) * 7 + (static_cast<int32_t>(day) - 1);
+    return YMDToMJD(taxYear, TaxYearStartMonth, TaxYearStartDay) + (static_cast<int32_t>(week) - 1) * 7 +
+           (static_cast<int32_t>(day) - 1);
 }
 
 void TaxMonthOf(int16_t year, uint8_t month, uint8_t day, int16_t& taxYear, int8_t& taxMonth, uint8_t& monthDay) {

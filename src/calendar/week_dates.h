@@ -30,9 +30,6 @@ void TaxMonthOf(int16_t year, uint8_t month, uint8_t day, int16_t& taxYear, int8
 // Stops: 201 for tax months 24..252 (and 253 with a day below 6).
 int32_t TaxMonthToMJD(int16_t taxYear, uint8_t taxMonth, uint8_t day);
 
-// Easter Sunday of a Gregorian year: month 3 or 4 and the day.
-void EasterDate(uint16_t year, uint8_t& month, uint8_t& day);
-
 // A date within its year as one number, 32 day slots a month, so that keys
 // grow with the date.
 constexpr int32_t DaySlotsPerMonth = 32;

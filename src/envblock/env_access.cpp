@@ -5,9 +5,9 @@
 // cannot carry.
 #include "envblock/env_access.h"
 
-#include "base/messages.h"
-#include "base/run_error.h"
 #include "base/settings.h"
+#include "channels/messages.h"
+#include "channels/run_error.h"
 #include "envblock/find_env_block.h"
 #include "envblock/memory.h"
 #include "platform/dos_services.h"

@@ -1,7 +1,7 @@
 #include "envblock/find_env_block.h"
 
-#include "base/checked.h"
-#include "base/run_error.h"
+#include "channels/checked.h"
+#include "channels/run_error.h"
 #include "envblock/memory.h"
 #include "envblock/psp_chain.h"
 #include "platform/dos_services.h"

@@ -1,7 +1,7 @@
 #include "interp/arguments.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
+#include "channels/checked.h"
+#include "channels/messages.h"
 #include "envblock/env_access.h"
 #include "platform/dos_services.h"
 

@@ -5,10 +5,12 @@
 // is an ordinary character, 0x1A ends the file wherever it stands, and a zero
 // byte reads as a space. Lines are cut at 255 characters, and split into
 // words by RunLine. Standard input is also read by
-// the pause, a line at a time, through the same reader's state.
+// the pause, a line at a time, through the same reader's state. Both read
+// through ReadInput, which writes out standard output before a device is read.
 #include "interp/command_file.h"
 
-#include "base/run_error.h"
+#include "channels/run_error.h"
+#include "channels/std_out.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"
 
@@ -25,6 +27,15 @@ namespace {
 constexpr uint16_t StdInReadSize = 512;
 static_assert(MaxCommandFileDepth <= CommandFileLevels);
 
+// Every read of a command file or of standard input. A device (the console, a
+// terminal, a serial port) may wait for a person: what the words so far wrote
+// goes out first, so that each typed line shows its result before the next is
+// typed. A file or a pipe is read with the output still buffered.
+ReadResult ReadInput(Handle file, bool device, char* buffer, uint16_t size) {
+    if (device) StdOutFlush();
+    return ReadFile(file, buffer, size);
+}
+
 // Every zero byte from p to end becomes a space.
 void ZerosToSpaces(char* p, const char* end) {
     while (const char* z = FindChar(p, static_cast<uint16_t>(end - p), '\0')) {
@@ -37,6 +48,7 @@ void ZerosToSpaces(char* p, const char* end) {
 // are the file's next bytes; a 0x1A cuts Filled short and ends the file there.
 struct LineReader {
     Handle File;
+    bool Device;    // IsDevice(File), asked once
     TextView Name;  // for a message; empty for standard input
     char* Buffer;
     uint16_t ReadSize;
@@ -49,7 +61,7 @@ struct LineReader {
     bool Fill() {
         if (Pos < Filled) return true;
         if (AtEnd) return false;
-        ReadResult r = ReadFile(File, Buffer, ReadSize);
+        ReadResult r = ReadInput(File, Device, Buffer, ReadSize);
         if (r.Error != 0) IoError(r.Error, Name, "RunCommandFile");
         Pos = 0;
         Filled = r.Count;
@@ -107,9 +119,10 @@ void ReadPauseLine() {
     // One line as DOS reads lines: it ends at a CR, a LF or CR LF. The LF of
     // a CR LF is not waited for, since a console's Enter gives the CR alone:
     // it is passed over when the next read of standard input meets it.
+    const bool device = IsDevice(StdInHandle);
     char c = 0;
     for (;;) {
-        ReadResult r = ReadFile(StdInHandle, &c, 1);
+        ReadResult r = ReadInput(StdInHandle, device, &c, 1);
         if (r.Error != 0 || r.Count == 0) break;
         if (c == '\n' && StdIn.AfterCr) {
             StdIn.AfterCr = false;
@@ -129,7 +142,7 @@ void RunCommandFile(TextView name) {
         file = opened.File;
     }
     ReadBuffer buffer = CommandFileBuffer(CommandFiles.Depth);
-    LineReader reader{file, name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
+    LineReader reader{file, IsDevice(file), name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
     // A stop ends the run, so the depth comes back down only here, when the
     // file's words have run to its end.
     ++CommandFiles.Depth;

@@ -6,9 +6,9 @@
 // after the word folds them into a valid date. Year is 16-bit signed, DayAdjust,
 // Seconds and every intermediate value 32-bit signed; overflow stops with 215,
 // a value that does not fit its field with 201.
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
-#include "calendar/week_dates.h"
+#include "calendar/easter.h"
+#include "channels/checked.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "moment/moment.h"
@@ -87,21 +87,11 @@ void CmdTruncate(TextView arg) {
     Truncate(WorkMoment, static_cast<TruncateLevel>(CheckedRange<uint8_t>(NumArg(arg), "CmdTruncate")));
 }
 
-void CmdSave(TextView) {
-    SavedMoment.SavedYear = WorkMoment.Year;
-    SavedMoment.SavedMonth = WorkMoment.Month;
-    SavedMoment.SavedDay = WorkMoment.Day;
-    SavedMoment.SavedSeconds = WorkMoment.Seconds;
-}
+void CmdSave(TextView) { SavedMoment = WorkMoment; }
 
 // Before any save this loads year 0, month 0, day 0 and 0 seconds, which the
 // normalisation turns into 30 November of year -1.
-void CmdRestore(TextView) {
-    WorkMoment.Year = SavedMoment.SavedYear;
-    WorkMoment.Month = SavedMoment.SavedMonth;
-    WorkMoment.Day = SavedMoment.SavedDay;
-    WorkMoment.Seconds = SavedMoment.SavedSeconds;
-}
+void CmdRestore(TextView) { WorkMoment = SavedMoment; }
 
 // The interval from the working to the saved moment, as the date whose day
 // number is the difference in days (day 0 is 1858-11-17) and a time of day;
@@ -109,9 +99,9 @@ void CmdRestore(TextView) {
 void CmdDifference(TextView) {
     Moment& m = WorkMoment;
     int32_t working = YMDToMJD(m.Year, m.Month, m.Day);
-    int32_t saved = YMDToMJD(SavedMoment.SavedYear, SavedMoment.SavedMonth, SavedMoment.SavedDay);
+    int32_t saved = YMDToMJD(SavedMoment.Year, SavedMoment.Month, SavedMoment.Day);
     MJDToYMD(CheckedSub(saved, working, "CmdDifference"), m.Year, m.Month, m.Day);
-    m.Seconds = CheckedSub(SavedMoment.SavedSeconds, m.Seconds, "CmdDifference");
+    m.Seconds = CheckedSub(SavedMoment.Seconds, m.Seconds, "CmdDifference");
 }
 
 // Easter Sunday of the moment's year; the year and the time of day stay.

@@ -1,16 +1,12 @@
 // Output commands: the formatted moment, or free text, onto standard output or
-// into an ancestor's environment; the pause; running a variable's text as a
-// command line. Each builds its whole text before writing any of it, so that a
-// stop in FormatMoment leaves nothing half written.
+// into an ancestor's environment. Each builds its whole text before writing
+// any of it, so that a stop in FormatMoment leaves nothing half written.
 #include "interp/output_commands.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
-#include "base/run_error.h"
 #include "base/settings.h"
+#include "channels/std_out.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
-#include "interp/command_file.h"
 #include "interp/commands.h"
 #include "moment/moment.h"
 #include "moment/summer_rule.h"
@@ -100,58 +96,5 @@ void CmdSpaces(TextView arg) {
         uint8_t n = count < Blanks.size ? static_cast<uint8_t>(count) : Blanks.size;
         StdOutWrite(Blanks.First(n));
         count -= n;
-    }
-}
-
-void CmdPause(TextView) {
-    // What the run wrote so far shows before the prompt, not after the answer.
-    StdOutFlush();
-    Text<20> prompt(MessagePrefix);
-    prompt.Append(PoundChar);
-    prompt.Append(" ? ");
-    ConWrite(prompt);
-    ReadPauseLine();
-}
-
-void CmdRun(TextView arg) {
-    AncestorLevel level = AncestorLevelOf(Settings.EnvLevel, "CmdRun");
-    Text<255> line;
-    EnvStatus status = EnvAccess(level, false, arg, line, Settings.EnvUpper);
-    if (status != EnvOk) {
-        Text<255> text("\t");
-        AppendEnvStatus(text, status);
-        text.Append(", OK=FALSE");
-        ConLine(text);
-        Text<40> failed("Environment read failed");
-        failed.Append(LineEnd());
-        StdOutWrite(failed);
-        Halt(ExitCode::EnvReadFailed);
-    }
-    // A cut line or path would run another command than the one given: both
-    // are refused, as a name that does not fit a word is.
-    Text<255> comspec;
-    OwnEnvVar("COMSPEC", comspec);
-    if (comspec.Size() > Limits().ProgramPath) {
-        ConQuoted("", comspec, " COMSPEC path too long");
-        Halt(ExitCode::NameTooLong);
-    }
-    Text<255> tail(" /C ");
-    if (line.Size() > Limits().CommandTail - tail.Size()) {
-        ConQuoted("", arg, " Command line too long");
-        Halt(ExitCode::NameTooLong);
-    }
-    tail.Append(line);
-    // What the program wrote so far comes before what the child writes, and
-    // a failure to write it stops the run before the child runs.
-    StdOutFlush();
-    SwapVectors();
-    TextView path = comspec.View();
-    uint16_t error = RunProgram(path, tail);
-    SwapVectors();
-    // The child's own exit code is not examined, but a program that could
-    // not be started at all is a failure, never a success.
-    if (error != 0) {
-        ConQuoted("cannot run ", path, DosErrorText(error));
-        Halt(ExitCode::RunFailed);
     }
 }

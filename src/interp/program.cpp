@@ -7,14 +7,15 @@
 // command_file.cpp.
 #include "interp/program.h"
 
-#include "base/messages.h"
-#include "base/run_error.h"
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "channels/messages.h"
+#include "channels/run_error.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "interp/output_commands.h"
 #include "moment/moment.h"
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 
 namespace {
@@ -116,7 +117,7 @@ void ProgramMain() {
     // a 16-bit count would run again from the first.
     uint32_t count = ParamCount();
     if (count == 0) ShowBanner();
-    LoadNow();
+    LoadNow(WorkMoment);
     Text<255> word;
     for (uint32_t i = 1; i <= count; ++i) {
         ParamStr(i, word);

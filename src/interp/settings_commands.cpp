@@ -1,8 +1,9 @@
 // Settings commands: each changes one field of Settings and nothing else. A
 // number outside the field's range stops the run with 201 before the field
 // changes; a text that is no number stops it with " Bad number" (NumArg).
-#include "base/checked.h"
 #include "base/settings.h"
+#include "channels/checked.h"
+#include "channels/std_out.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "platform/dos_services.h"

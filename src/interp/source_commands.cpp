@@ -1,7 +1,7 @@
 // Moment source commands: the moment from the real-time clock, a file's stamp,
 // a text or a variable, and the zone shift with summer time.
-#include "base/checked.h"
 #include "base/settings.h"
+#include "channels/checked.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
@@ -15,9 +15,9 @@ void CmdZone(TextView arg) {
     SummerOn = SummerRule(WorkMoment, Settings, CheckedMul(NumArg(arg), SecondsPerHour, "CmdZone"));
 }
 
-void CmdRtc(TextView) { ReadRTC(); }
+void CmdRtc(TextView) { ReadRTC(WorkMoment); }
 
-void CmdFileStamp(TextView arg) { FileStamp(arg); }
+void CmdFileStamp(TextView arg) { FileStamp(WorkMoment, arg); }
 
 void CmdReadText(TextView arg) { GetDT(arg, WorkMoment, Settings); }
 

@@ -1,5 +1,6 @@
 // The usage summary of --help on the hosted builds, one copy for Linux and
 // Windows. The DOS build never refers to it, and its linker drops it.
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "moment/file_stamp.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
+#include "channels/checked.h"
+#include "channels/messages.h"
+#include "channels/std_out.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
@@ -19,7 +20,7 @@ uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
 
 }  // namespace
 
-void FileStamp(TextView arg) {
+void FileStamp(Moment& m, TextView arg) {
     bool setForm = !arg.Empty() && arg[0] == '*';
     if (setForm) arg = arg.Sub(1);
     if (!arg.Empty()) LastFile.Assign(arg);
@@ -42,17 +43,17 @@ void FileStamp(TextView arg) {
 
     uint16_t error;
     if (setForm) {
-        error = SetFileStamp(file, PackStamp(WorkMoment.Year, WorkMoment.Month, WorkMoment.Day, WorkMoment.Seconds));
+        error = SetFileStamp(file, PackStamp(m.Year, m.Month, m.Day, m.Seconds));
     } else {
         // A stamp that cannot be read is not taken as a date (0 would be 1979-11-30).
         StampResult got = GetFileStamp(file);
         error = got.Error;
         if (error == 0) {
             StampFields f = UnpackFatStamp(got.Stamp);
-            WorkMoment.Year = f.Year;
-            WorkMoment.Month = f.Month;
-            WorkMoment.Day = f.Day;
-            WorkMoment.Seconds = static_cast<int32_t>(f.Hour) * 3600 + f.Minute * 60 + f.Second;
+            m.Year = f.Year;
+            m.Month = f.Month;
+            m.Day = f.Day;
+            m.Seconds = static_cast<int32_t>(f.Hour) * 3600 + f.Minute * 60 + f.Second;
         }
     }
     if (error != 0) IoError(error, name, "FileStamp");

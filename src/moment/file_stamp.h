@@ -12,9 +12,9 @@
 // The name of the last "O" that gave one, without its "*"; empty at start.
 extern Text<255> LastFile;
 
-// Read form (no leading "*"): the moment := the file's stamp, fields taken as
+// Read form (no leading "*"): m := the file's stamp, fields taken as
 // stored (the normalisation after the command resolves them).
-// Set form ("*" first): the file's stamp := the moment; an odd second is
+// Set form ("*" first): the file's stamp := m; an odd second is
 // stored as the even one below.
 // An empty name means LastFile; with nothing remembered, the standard input
 // handle. Outcomes:
@@ -23,5 +23,6 @@ extern Text<255> LastFile;
 //     the system's error number;
 //   set form with a year outside the stamp's years: run-time error 201, the file's
 //     stamp unchanged.
-void FileStamp(TextView arg);
+struct Moment;
+void FileStamp(Moment& m, TextView arg);
 

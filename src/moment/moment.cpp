@@ -1,11 +1,11 @@
 #include "moment/moment.h"
 
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
+#include "channels/checked.h"
 #include "platform/dos_services.h"
 
 Moment WorkMoment;
-SavedMomentRecord SavedMoment;
+Moment SavedMoment;
 
 namespace {
 
@@ -51,7 +51,7 @@ void Normalize(Moment& m) {
     m.Seconds = rest;
 }
 
-void LoadNow() {
+void LoadNow(Moment& m) {
     DosDate date = GetDosDate();
     DosTime time;
     uint8_t weekday;
@@ -60,10 +60,10 @@ void LoadNow() {
         time = GetDosTime();
         date = GetDosDate();
     } while (date.Weekday != weekday);
-    WorkMoment.Year = static_cast<int16_t>(date.Year);
-    WorkMoment.Month = date.Month;
-    WorkMoment.Day = date.Day;
+    m.Year = static_cast<int16_t>(date.Year);
+    m.Month = date.Month;
+    m.Day = date.Day;
     // Hundredths are dropped: the seconds are cut, never carried up.
-    WorkMoment.Seconds = TimeOfDay(time.Hour, time.Minute, time.Second);
-    WorkMoment.DayAdjust = 0;
+    m.Seconds = TimeOfDay(time.Hour, time.Minute, time.Second);
+    m.DayAdjust = 0;
 }

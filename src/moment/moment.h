@@ -16,15 +16,10 @@ struct Moment {
     int32_t Seconds = 0;    // after midnight of the date
 };
 
-struct SavedMomentRecord {
-    int16_t SavedYear = 0;
-    uint8_t SavedMonth = 0;
-    uint8_t SavedDay = 0;
-    int32_t SavedSeconds = 0;
-};
-
 extern Moment WorkMoment;
-extern SavedMomentRecord SavedMoment;
+// What "S" saved and "R" restores: a moment as it stands between words
+// (DayAdjust 0); all zero before any save.
+extern Moment SavedMoment;
 
 // The units of Seconds, each from the one below.
 constexpr int32_t SecondsPerMinute = 60;
@@ -47,6 +42,6 @@ static_assert(TimeOfDay(23, 59, 59) == SecondsPerDay - 1);
 void Normalize(Moment& m);
 
 // Loads the moment from the DOS clock: date, then time and date again until
-// the weekday agrees, so that time and date come from the same day. The random
-// generator seeds itself at its first draw.
-void LoadNow();
+// the weekday agrees, so that time and date come from the same day; DayAdjust
+// becomes 0. The random generator seeds itself at its first draw.
+void LoadNow(Moment& m);

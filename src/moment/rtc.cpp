@@ -3,18 +3,18 @@
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
-void ReadRTC() {
+void ReadRTC(Moment& m) {
     RtcDate date = ReadRtcDate();
     uint8_t day;
     do {
         // Compared as stored, before conversion.
         day = date.Day;
         RtcTime time = ReadRtcTime();
-        WorkMoment.Seconds = TimeOfDay(BcdToBin(time.Hours), BcdToBin(time.Minutes), BcdToBin(time.Seconds));
+        m.Seconds = TimeOfDay(BcdToBin(time.Hours), BcdToBin(time.Minutes), BcdToBin(time.Seconds));
         date = ReadRtcDate();
         // The clock's own century byte: no window rule on two-digit years.
-        WorkMoment.Year = static_cast<int16_t>(BcdToBin(date.Century) * 100 + BcdToBin(date.Year));
-        WorkMoment.Month = BcdToBin(date.Month);
-        WorkMoment.Day = BcdToBin(date.Day);
+        m.Year = static_cast<int16_t>(BcdToBin(date.Century) * 100 + BcdToBin(date.Year));
+        m.Month = BcdToBin(date.Month);
+        m.Day = BcdToBin(date.Day);
     } while (date.Day != day);
 }

@@ -1,9 +1,9 @@
 #include "moment/summer_rule.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "channels/checked.h"
+#include "channels/messages.h"
 #include "moment/moment.h"
 
 uint8_t SummerOn = 0;

@@ -4,8 +4,8 @@
 // as a month start, and the week and tax levels end as a day start.
 #include "moment/truncate.h"
 
-#include "base/run_error.h"
 #include "calendar/week_dates.h"
+#include "channels/run_error.h"
 #include "moment/moment.h"
 
 namespace {

@@ -4,11 +4,9 @@
 // memory of platform/emulated/) or the unit tests' scriptable fake. There are
 // no virtual calls: the choice is made at link time.
 //
-// The few functions at the end go the other way: the core defines them and
-// the platform calls them. ProgramMain is the run; StdOutWrite, StdOutFlush
-// and StdOutFinish are standard output's buffer, whose rules (what a failed
-// write means, where the run-time error line goes) are the core's, and which
-// the platform's own ways out (Halt, a break) must write out.
+// It declares only what a backend defines. What the core gives the platform
+// (ProgramMain, standard output's buffer that the platform's own ways out
+// write out) is the other direction: platform/core_services.h.
 //
 // Names are NUL-free views; implementations that need a NUL-terminated path copy
 // the view themselves.
@@ -16,6 +14,7 @@
 
 #include <cstdint>
 
+#include "base/exit_codes.h"
 #include "base/text.h"
 
 // --- Clock -----------------------------------------------------------------
@@ -64,7 +63,7 @@ enum class OpenMode : uint8_t {
     ReadWrite = 2,  // files whose stamp is read or set
 };
 
-// error is 0 on success, else the DOS error number (2 file not found,
+// error is 0 on success, else the DOS error number (DosErr: 2 file not found,
 // 3 path not found, 4 too many open files, 5 access denied).
 struct OpenResult {
     Handle File;
@@ -82,6 +81,12 @@ struct ReadResult {
 // The bytes as they are, also from standard input: lines are split, and zero
 // bytes read as spaces, by the program.
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size);
+
+// True when the handle is a character device (the console or a terminal, NUL,
+// a serial port) rather than a file or a pipe. A read from a device may wait
+// for a person, so the core writes out standard output before each one; a
+// handle that cannot be asked is no device.
+bool IsDevice(Handle file);
 
 // The buffer that a command file at nesting depth `depth` (0 to
 // CommandFileLevels - 1) is read into, and its size: as large as the
@@ -211,77 +216,7 @@ void MemWriteText(uint16_t segment, uint16_t offset, TextView bytes);
 // FindChar ask for by name: the C library's own on the host and on Windows,
 // platform/dos/compiler_support.cpp's loops in the .COM.
 
-// --- What the core gives the platform ----------------------------------------
-
-// The whole run, from the parameters to Halt: the one function of the core
-// that a platform's entry calls, once its services are ready.
-[[noreturn]] void ProgramMain();
-
-// Where the word's command character stands: after a leading "-" or "/" of a
-// word of two or more characters, else first.
-uint8_t CommandPlace(TextView word);
-
-// True when the word's argument is a file's name (O, O*, @): a platform
-// whose names are not bytes of a code page may open it as the user gave it.
-bool WordNamesFile(TextView word);
-
-// The usage summary that --help shows on the hosted builds, in parts, each
-// ended by a line end "\n": the usage lines and what the program does; the
-// commands and the common forms. Each platform adds its own examples and
-// where its manual is.
-enum class HostedUsagePart : uint8_t { Head, Commands };
-const char* HostedUsage(HostedUsagePart part);
-// Writes such a text to standard output, each "\n" as the platform's line end.
-void StdOutLines(const char* text);
-
 // --- The end ---------------------------------------------------------------
-
-// Every exit code the program ends with, by its cause. A failed input/output
-// operation ends with the system's error number instead (ExitCodeOfDosError),
-// so 2, 3 and 5 also stand for "file not found", "path not found" and "access
-// denied"; the message on the console tells the two apart.
-enum class ExitCode : uint8_t {
-    Ok = 0,              // the last word done, or the banner shown
-    NegativeNumber = 1,  // a negative number reached the digit strings
-    BadNumber = 2,       // a numeric argument that is no number
-    BadOption = 3,       // a command character that no command uses
-    TooManyFields = 4,   // a date-time text of more than six fields
-    NoStampFile = 5,     // the file named for a time stamp cannot be opened
-    NameTooLong = 7,     // a file or variable name cut short
-    NoMemory = 8,        // the DOS start: too little free memory
-    NoCpu = 9,           // the DOS start: an 8086, 8088 or 286
-    RunFailed = 10,      // the program named to run could not be started
-    EnvReadFailed = 11,  // the variable to run cannot be read
-    SessionFile = 12,    // the hosted session file is damaged or cannot be saved
-    BadFixedClock = 14,  // the hosted builds' TEMPORAX_NOW is set, but not to a moment
-    GeneralFailure = 31, // a DOS error number that an exit code cannot hold
-    ReadError = 100,     // run-time error: a read from a file or device failed
-    WriteError = 101,    // run-time error: a write to a file or device failed
-    Range = 201,         // run-time error: a value outside its field or parameter
-    Stack = 202,         // run-time error: command files nested too deep
-    Overflow = 215,      // run-time error: an arithmetic result overflows
-    Break = 255,         // Ctrl-C or Ctrl-Break
-};
-
-// The exit code of a DOS error number: the number itself, or GeneralFailure
-// (DOS's own error 31) for one that an exit code cannot hold.
-constexpr ExitCode ExitCodeOfDosError(uint16_t error) {
-    return error >= 1 && error <= 255 ? static_cast<ExitCode>(error) : ExitCode::GeneralFailure;
-}
-static_assert(static_cast<uint8_t>(ExitCodeOfDosError(2)) == 2 && ExitCodeOfDosError(256) == ExitCode::GeneralFailure &&
-              ExitCodeOfDosError(0) == ExitCode::GeneralFailure);
-
-// Standard output, buffered by the core; the platform's own messages (--help)
-// write through it too. A failed write is run-time error 101.
-void StdOutWrite(TextView text);
-// Writes out what is buffered: before a child runs, so that texts keep their
-// order, and before a word acts outside the program.
-void StdOutFlush();
-// The last of standard output, for Halt: writes out what is buffered, and
-// returns the exit code to end with. A failure that no run-time error has
-// reported yet puts "Runtime error 101 at Halt." on the console and gives 101
-// in place of `code`.
-ExitCode StdOutFinish(ExitCode code);
 
 // The one way out: the last of standard output (StdOutFinish), then the
 // console closed and the program ended with the exit code.

@@ -1,6 +1,6 @@
 #include "text/digits.h"
 
-#include "base/messages.h"
+#include "channels/messages.h"
 #include "platform/dos_services.h"
 
 namespace {
@@ -33,10 +33,4 @@ uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count, const D
     if (out == dst) return n;
     for (uint8_t i = 0; i < room; ++i) dst[i] = work[i];
     return room;
-}
-
-DigitText NumToDigits(int32_t value, uint8_t count, const DigitBase& base) {
-    char work[DigitWorkLength];
-    uint8_t n = PutDigits(work, DigitWorkLength, value, count, base);
-    return DigitText(TextView(work, n));
 }

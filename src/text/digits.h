@@ -16,8 +16,9 @@
 inline constexpr TextView DigitChars{"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
 static_assert(DigitChars.size == 36 && DigitChars[10] == 'A' && DigitChars[35] == 'Z');
 
+// The most digits a number is written with: of a longer count, the lowest
+// digits fall off.
 constexpr uint8_t DigitWorkLength = 15;
-using DigitText = Text<DigitWorkLength>;
 
 // A base, its reciprocal and the width of the numeric forms in it: (v * Magic)
 // >> 35 is v / Base for every 32-bit v, one multiplication in place of a
@@ -71,15 +72,9 @@ constexpr const DigitBase& DigitBaseOf(uint16_t base) {
     return base == 16 ? Hexadecimal : base == 36 ? Base36 : Decimal;
 }
 
-// The digits of NumToDigits(value, count) written straight to dst, of which
-// only the first `room` characters are kept; returns how many were written.
+// The `count` lowest-order digits of value in the base, written straight to
+// dst, of which only the first `room` characters are kept; returns how many
+// were written. Above DigitWorkLength digits the lowest ones fall off.
 // Stops: a negative value writes " TEMPORAX: <value> Out<0 ! **" on the console
 // and ends the program with exit code 1, even for a count of 0.
 uint8_t PutDigits(char* dst, uint8_t room, int32_t value, uint8_t count, const DigitBase& base);
-
-// The `count` lowest-order digits of value in the base.
-// Stops: as PutDigits.
-DigitText NumToDigits(int32_t value, uint8_t count, const DigitBase& base);
-
-// NumToDigits(value, 2): two digits of the base, decimal only in base 10.
-inline DigitText TwoDigits(int32_t value, const DigitBase& base) { return NumToDigits(value, 2, base); }

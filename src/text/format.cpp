@@ -3,9 +3,9 @@
 // first character.
 #include "text/format.h"
 
-#include "base/checked.h"
 #include "calendar/day_numbers.h"
 #include "calendar/week_dates.h"
+#include "channels/checked.h"
 #include "text/digits.h"
 #include "text/random.h"
 
@@ -87,114 +87,144 @@ FormBuilder RandomDigits(FormBuilder t) {
 // A week, tax month or day of the shown date as a date field of YMDToMJD.
 uint8_t AsDateField(int32_t v) { return CheckedRange<uint8_t>(v, Where); }
 
-// Date part, separator, time part and zone.
-FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, uint8_t summerOn) {
-    const uint16_t flags = s.FormFlags;
-    // The shown date; of the three week and tax bits the first set one in
-    // this order decides.
-    int16_t y = w.Year;
-    int32_t m = w.Month;
-    int32_t d = w.Day;
+// The date a form shows: the moment's own, or of the three week and tax bits
+// the first set one in this order decides.
+struct ShownDate {
+    int16_t Year;
+    int32_t Month;  // or the week, or the tax month
+    int32_t Day;    // or the weekday, or the day of the tax week or month
+};
+
+ShownDate ShownDateOf(const Moment& w, uint16_t flags) {
+    ShownDate d{w.Year, w.Month, w.Day};
     if (flags & (FormTaxWeek | FormTaxMonth | FormIsoWeek)) {
         int8_t number;
         uint8_t day;
         if (flags & FormTaxWeek)
-            TaxWeekOf(w.Year, w.Month, w.Day, y, number, day);
+            TaxWeekOf(w.Year, w.Month, w.Day, d.Year, number, day);
         else if (flags & FormTaxMonth)
-            TaxMonthOf(w.Year, w.Month, w.Day, y, number, day);
+            TaxMonthOf(w.Year, w.Month, w.Day, d.Year, number, day);
         else
-            ISOWeekOf(w.Year, w.Month, w.Day, y, number, day);
-        m = number;
-        d = day;
+            ISOWeekOf(w.Year, w.Month, w.Day, d.Year, number, day);
+        d.Month = number;
+        d.Day = day;
     }
+    return d;
+}
 
-    const Text<1>& sepDate = s.SepDate;
-    constexpr uint16_t DatePartForms = FormTimeOnly | FormDayNumber | FormText | FormQuarter | FormOrdinal |
-                                       FormDayMonthYear;
-    if ((flags & DatePartForms) == 0) {
-        // The calendar date, the commonest of all, tested first.
-        t.Four(y);
-        t.Put(sepDate);
-        t.Two(m);
-        t.Put(sepDate);
-        t.Two(d);
-    } else if (flags & FormTimeOnly) {
-        // No date part.
-    } else if (flags & FormDayNumber) {
-        // From the moment's own date: the shown date is not used.
-        t.Digits(YMDToMJD(w.Year, w.Month, w.Day) + JulianDayOffset, t.B->Width);
-    } else if (flags & FormText) {
-        t.Put(DayNames[DayOfWeek(YMDToMJD(y, AsDateField(m), AsDateField(d)))]);
-        t.Put(", ");
-        t.Two(d);
-        t.Put(' ');
+// The date parts, each a string of pieces written in order. A piece that is
+// no letter of the list below is written as it stands.
+//   Y M D   the shown year (4 digits), month or week (2), day (2)
+//   -       the date separator
+//   J       the Julian Day Number of the moment's own date
+//   W N     the names of the shown date's weekday and month
+//   O       the day of the moment's own year (3 digits)
+//   q k y   the quarter (1..4), the day of the quarter (2 digits), the
+//           shown year's last two digits
+struct DatePart {
+    uint16_t Flag;
+    const char* Pieces;
+};
+// The first whose bit is set decides; with none set, the calendar date.
+constexpr DatePart DateParts[] = {
+    {FormTimeOnly, ""},
+    {FormDayNumber, "J"},
+    {FormText, "W, D N Y"},
+    {FormQuarter, "Y-q-k qQy qQY "},
+    {FormOrdinal, "Y-O"},
+    // A negative year stops the text at its year as in every other order:
+    // the day and the month before it are never negative.
+    {FormDayMonthYear, "D-M-Y"},
+};
+constexpr uint16_t DatePartFlags = [] {
+    uint16_t flags = 0;
+    for (const DatePart& part : DateParts) flags = static_cast<uint16_t>(flags | part.Flag);
+    return flags;
+}();
+
+// The day number of the moment's own date.
+int32_t OwnDay(const Moment& w) { return YMDToMJD(w.Year, w.Month, w.Day); }
+
+FormBuilder DatePartOf(FormBuilder t, const Moment& w, const SettingsRecord& s) {
+    const ShownDate d = ShownDateOf(w, s.FormFlags);
+    if ((s.FormFlags & DatePartFlags) == 0) {
+        // The calendar date, the commonest of all, written straight: no
+        // pieces to walk for nearly every line a run writes.
+        t.Four(d.Year);
+        t.Put(s.SepDate);
+        t.Two(d.Month);
+        t.Put(s.SepDate);
+        t.Two(d.Day);
+        return t;
+    }
+    const char* pieces = "";
+    for (const DatePart& part : DateParts) {
+        if (s.FormFlags & part.Flag) {
+            pieces = part.Pieces;
+            break;
+        }
+    }
+    // 0..3 for the months 1..12.
+    const int32_t quarter = (d.Month - 1) / 3;
+    for (; *pieces != '\0'; ++pieces) {
+        switch (*pieces) {
+        case 'Y': t.Four(d.Year); break;
+        case 'M': t.Two(d.Month); break;
+        case 'D': t.Two(d.Day); break;
+        case '-': t.Put(s.SepDate); break;
+        case 'J': t.Digits(OwnDay(w) + JulianDayOffset, t.B->Width); break;
+        case 'W': t.Put(DayNames[DayOfWeek(YMDToMJD(d.Year, AsDateField(d.Month), AsDateField(d.Day)))]); break;
         // A week number in place of the month has no name above 12.
-        t.Put(MonthNames[CheckedRange<uint8_t>(m, Where, 1, 12)]);
-        t.Put(' ');
-        t.Four(y);
-    } else if (flags & FormQuarter) {
-        t.Four(y);
-        int32_t q = (m - 1) / 3;
-        // The day of the quarter, from the moment's own date.
-        int32_t k = YMDToMJD(w.Year, w.Month, w.Day) - YMDToMJD(w.Year, AsDateField(3 * q + 1), 1) + 1;
-        // Decimal whatever the base; 1..4 for the months 1..12.
-        char quarter = static_cast<char>('1' + q);
-        t.Put(sepDate);
-        t.Put(quarter);
-        t.Put(sepDate);
-        t.Two(k);
-        t.Put(' ');
-        t.Put(quarter);
-        t.Put('Q');
-        t.Two(y % 100);
-        t.Put(' ');
-        t.Put(quarter);
-        t.Put('Q');
-        t.Four(y);
-        t.Put(' ');
-    } else if (flags & FormOrdinal) {
-        t.Four(y);
-        t.Put(sepDate);
-        t.Digits(YMDToMJD(w.Year, w.Month, w.Day) - YMDToMJD(w.Year, 1, 1) + 1, 3);
-    } else if (flags & FormDayMonthYear) {
-        // A negative year stops the text here as in every other order: the
-        // day and the month before it are never negative.
-        t.Two(d);
-        t.Put(sepDate);
-        t.Two(m);
-        t.Put(sepDate);
-        t.Four(y);
+        case 'N': t.Put(MonthNames[CheckedRange<uint8_t>(d.Month, Where, 1, 12)]); break;
+        case 'O': t.Digits(OwnDay(w) - YMDToMJD(w.Year, 1, 1) + 1, 3); break;
+        // Decimal whatever the base.
+        case 'q': t.Put(static_cast<char>('1' + quarter)); break;
+        // From the moment's own date.
+        case 'k': t.Two(OwnDay(w) - YMDToMJD(w.Year, AsDateField(3 * quarter + 1), 1) + 1); break;
+        case 'y': t.Two(d.Year % 100); break;
+        default: t.Put(*pieces); break;
+        }
     }
+    return t;
+}
 
+FormBuilder TimePartOf(FormBuilder t, const Moment& w, const SettingsRecord& s) {
+    if (s.FormFlags & FormDaySeconds) {
+        // Alone, the seconds of the day keep the width of the base.
+        t.Digits(w.Seconds, (s.FormFlags & FormTimeOnly) ? t.B->Width : 5);
+        return t;
+    }
+    int32_t minutesOfDay = w.Seconds / 60;
+    t.Two(minutesOfDay / 60);
+    t.Put(s.SepTime);
+    t.Two(minutesOfDay % 60);
+    t.Put(s.SepTime);
+    t.Two(w.Seconds % 60);
+    return t;
+}
+
+// The zone of the text form: five characters a name, spaces and all, 1..5
+// in winter and 6..10 in summer; GMT without names.
+FormBuilder ZoneOf(FormBuilder t, const SettingsRecord& s, uint8_t summerOn) {
+    if (s.ZoneNames.Empty()) {
+        t.Put(" GMT");
+        return t;
+    }
+    t.Put(' ');
+    t.Put(s.ZoneNames.View().Sub(static_cast<uint8_t>(summerOn * 5), 5));
+    return t;
+}
+
+// Date part, separator, time part and zone.
+FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, uint8_t summerOn) {
+    const uint16_t flags = s.FormFlags;
+    t = DatePartOf(t, w, s);
     if (flags & FormText)
         t.Put(' ');
     else if (!(flags & (FormDateOnly | FormTimeOnly)))
         t.Put(s.SepDateTime);
-
-    if (!(flags & FormDateOnly)) {
-        if (flags & FormDaySeconds) {
-            // Alone, the seconds of the day keep the width of the base.
-            t.Digits(w.Seconds, (flags & FormTimeOnly) ? t.B->Width : 5);
-        } else {
-            int32_t minutesOfDay = w.Seconds / 60;
-            const Text<1>& sepTime = s.SepTime;
-            t.Two(minutesOfDay / 60);
-            t.Put(sepTime);
-            t.Two(minutesOfDay % 60);
-            t.Put(sepTime);
-            t.Two(w.Seconds % 60);
-        }
-    }
-
-    if (flags & FormText) {
-        if (s.ZoneNames.Empty()) {
-            t.Put(" GMT");
-        } else {
-            // Five characters per name, spaces and all: 1..5 in winter, 6..10 in summer.
-            t.Put(' ');
-            t.Put(s.ZoneNames.View().Sub(static_cast<uint8_t>(summerOn * 5), 5));
-        }
-    }
+    if (!(flags & FormDateOnly)) t = TimePartOf(t, w, s);
+    if (flags & FormText) t = ZoneOf(t, s, summerOn);
     return t;
 }
 

@@ -1,9 +1,9 @@
 #include "text/getdt.h"
 
-#include "base/checked.h"
-#include "base/messages.h"
 #include "calendar/day_numbers.h"
 #include "calendar/week_dates.h"
+#include "channels/checked.h"
+#include "channels/messages.h"
 #include "moment/truncate.h"
 #include "platform/dos_services.h"
 #include "text/digits.h"

@@ -93,8 +93,8 @@ def form_flags():
 
 
 def exit_code_enum():
-    """The names and values of the ExitCode enum of the platform facade."""
-    body = re.search(r"enum class ExitCode : uint8_t \{(.*?)\};", src("platform/dos_services.h"), re.S)
+    """The names and values of the ExitCode enum of base/exit_codes.h."""
+    body = re.search(r"enum class ExitCode : uint8_t \{(.*?)\};", src("base/exit_codes.h"), re.S)
     return {name: int(value) for name, value in re.findall(r"^\s*(\w+) = (\d+),", body.group(1), re.M)}
 
 
@@ -271,11 +271,11 @@ BUILT_MESSAGES = [
     ("envblock/env_access.cpp", "Environ Status = "),
     ("envblock/env_access.cpp", " OK=TRUE "),
     ("envblock/env_access.cpp", " OK=FALSE "),
-    ("interp/output_commands.cpp", ", OK=FALSE"),
-    ("interp/output_commands.cpp", "Environment read failed"),
-    ("interp/output_commands.cpp", '" Command line too long'),
-    ("interp/output_commands.cpp", '" COMSPEC path too long'),
-    ("base/run_error.cpp", "Runtime error "),
+    ("interp/run_command.cpp", ", OK=FALSE"),
+    ("interp/run_command.cpp", "Environment read failed"),
+    ("interp/run_command.cpp", '" Command line too long'),
+    ("interp/run_command.cpp", '" COMSPEC path too long'),
+    ("channels/run_error.cpp", "Runtime error "),
     ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
     ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
 ]

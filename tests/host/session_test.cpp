@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/run_error.h"
+#include "channels/run_error.h"
 #include "envblock/env_access.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"

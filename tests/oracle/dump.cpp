@@ -14,6 +14,7 @@
 
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
+#include "calendar/easter.h"
 #include "calendar/week_dates.h"
 #include "fake_platform.h"
 #include "moment/moment.h"

@@ -66,13 +66,10 @@ TEST_F(Calendar, Stops) {
     EXPECT_EQ(StopCode([] { DayOfWeek(-987654322); }), 201);
     EXPECT_EQ(StopCode([] { DayOfWeek(1159829326); }), -1);
     EXPECT_EQ(StopCode([] { DayOfWeek(-987654321); }), -1);
-    EXPECT_EQ(StopCode([] { QuickIsLeap(1900); }), 201);
-    EXPECT_EQ(StopCode([] { QuickIsLeap(2100); }), 201);
     EXPECT_EQ(StopCode([] { IsLeapYearChecked(-1, "test"); }), 201);
     EXPECT_EQ(Fake().Out, "Runtime error 201 at YMDToMJD.\nRuntime error 201 at YMDToMJD.\n"
                           "Runtime error 201 at YMDToMJD.\nRuntime error 201 at YMDToMJD.\n"
                           "Runtime error 215 at DayOfWeek.\nRuntime error 201 at DayOfWeek.\n"
-                          "Runtime error 201 at QuickIsLeap.\nRuntime error 201 at QuickIsLeap.\n"
                           "Runtime error 201 at test.\n");
 }
 
@@ -88,11 +85,9 @@ TEST_F(Calendar, LeapYears) {
                                                {2023, false}, {2024, true},  {65535, false}};
     for (auto [y, leap] : cases) EXPECT_EQ(IsLeapYear(y), leap) << y;
     // The Gregorian rule, written out here: every fourth year, but not the
-    // hundredth unless it is the four-hundredth. Both functions are held to
-    // it, not to each other: QuickIsLeap over the years it takes (2000 is
-    // the one hundredth among them), IsLeapYear over all of its argument.
+    // hundredth unless it is the four-hundredth. IsLeapYear is held to it
+    // over all of its argument.
     auto gregorian = [](int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
-    for (int32_t y = 1901; y <= 2099; ++y) EXPECT_EQ(QuickIsLeap(y), gregorian(y)) << y;
     for (int32_t y = 0; y <= 65535; ++y) ASSERT_EQ(IsLeapYear(static_cast<uint16_t>(y)), gregorian(y)) << y;
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "base/checked.h"
+#include "channels/checked.h"
 #include "fake_platform.h"
 
 namespace {

@@ -12,7 +12,7 @@ class CommandStream : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
     }
     // Runs the whole program with these parameters; returns the exit code.
     int Run(std::vector<std::string> params) {
@@ -102,7 +102,7 @@ TEST_F(CommandStream, AZeroByteSeparatesWordsOfACommandFile) {
     Settings.FormFlags = 1;
     EXPECT_EQ(Run({"@Z.CMD"}), 0);
     EXPECT_EQ(Fake().Out, "T");
-    EXPECT_EQ(FakeLayout().Entries(p.TopEnv, 256), (std::vector<std::string>{"X=1", "AB=2006-04-29"}));
+    EXPECT_EQ(Entries(FakeLayout(), p.TopEnv, 256), (std::vector<std::string>{"X=1", "AB=2006-04-29"}));
 }
 
 TEST_F(CommandStream, TheLastWordOfACutLineIsNoName) {
@@ -126,7 +126,7 @@ TEST_F(CommandStream, TraceLineAfterEveryWordButRemarks) {
     EXPECT_EQ(Fake().Con, " TEMPORAX:  -5 4 29, -1\n");
     Fake().Con.clear();
     Settings.Trace = true;
-    LoadNow();
+    LoadNow(WorkMoment);
     DoCommand("=");
     DoCommand(";");
     DoCommand("/=");
@@ -152,7 +152,7 @@ TEST_F(CommandStream, LongLinesAndEndMark) {
     EXPECT_EQ(Fake().Con, " TEMPORAX: 9 = Bad option\n");
 
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     Settings.Trace = true;
     Fake().Files["E.CMD"].Content = "= =\x1a 9\r\n9\r\n";
     EXPECT_EQ(StopCode([] { DoCommand("@E.CMD"); }), -1);
@@ -180,7 +180,7 @@ TEST_F(CommandStream, LinesAcrossReadPieces) {
     for (const auto& source : sources) {
         for (size_t cr = source.Piece - 4; cr <= source.Piece + 2; ++cr) {
             ResetFake();
-            LoadNow();
+            LoadNow(WorkMoment);
             std::string content = Filler(cr - 3) + " PA\r\nPB\r\n";
             ASSERT_EQ(content.find("PA\r") + 2, cr);
             if (source.StdIn) {
@@ -221,6 +221,35 @@ TEST_F(CommandStream, FileFailures) {
     Fake().Files["ONE.CMD"].Content = "@TWO.CMD";
     Fake().Files["TWO.CMD"].Content = "=";
     EXPECT_EQ(StopCode([] { DoCommand("@ONE.CMD"); }), -1);
+}
+
+// Before each read of a device, standard output is written out, so that a
+// typed line shows its result before the next one is typed; a file or a pipe
+// is read with the output still in its buffer. The fake console gives a line a
+// read, as DOS's does.
+TEST_F(CommandStream, OutputIsWrittenOutBeforeEachReadOfADevice) {
+    const std::string lines = "'A\r\n'B\r\n";
+    struct {
+        const char* Word;
+        bool Device;
+        std::vector<size_t> OutAtReads;  // bytes written out when each read began
+    } cases[] = {
+        {"@", true, {0, 1, 2}},
+        {"@", false, {0, 0}},
+        {"@CON", true, {0, 1, 2}},
+        {"@LINES.CMD", false, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        ResetFake();
+        Fake().OutBufferSize = 512;
+        Fake().StdIn = lines;
+        Fake().StdInDevice = std::string(c.Word) == "@" && c.Device;
+        Fake().Files["CON"] = FakeFile{lines, 0, false, true};
+        Fake().Files["LINES.CMD"].Content = lines;
+        EXPECT_EQ(Run({c.Word}), 0) << c.Word;
+        EXPECT_EQ(Fake().OutAtReads, c.OutAtReads) << c.Word << (c.Device ? " device" : " file");
+        EXPECT_EQ(Fake().Out, "AB") << c.Word;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,12 @@ protected:
     void SetUp() override { ResetFake(); }
 };
 
-std::string Str(TextView v) { return std::string(v.data, v.size); }
+// All the digits PutDigits writes when nothing limits the room.
+std::string AllDigits(int32_t value, uint8_t count, const DigitBase& base) {
+    char work[DigitWorkLength];
+    uint8_t n = PutDigits(work, DigitWorkLength, value, count, base);
+    return std::string(work, n);
+}
 
 struct DigitCase {
     uint16_t Base;
@@ -49,11 +54,9 @@ TEST_F(Digits, Table) {
         {36, 46656, 3, "000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Str(NumToDigits(c.Value, c.Count, DigitBaseOf(c.Base))), c.Expected)
+        EXPECT_EQ(AllDigits(c.Value, c.Count, DigitBaseOf(c.Base)), c.Expected)
             << "base " << c.Base << " value " << c.Value << " count " << +c.Count;
     }
-    EXPECT_EQ(Str(TwoDigits(29, Hexadecimal)), "1D");
-    EXPECT_EQ(Str(TwoDigits(2006, Decimal)), "06");
     EXPECT_EQ(Fake().Con, "");
 }
 
@@ -94,7 +97,7 @@ TEST_F(Digits, NegativeValueStops) {
     };
     for (const auto& c : cases) {
         ResetFake();
-        EXPECT_EQ(StopCode([&] { NumToDigits(c.Value, c.Count, Decimal); }), 1) << c.Value;
+        EXPECT_EQ(StopCode([&] { AllDigits(c.Value, c.Count, Decimal); }), 1) << c.Value;
         EXPECT_EQ(Fake().Con, c.Line);
         EXPECT_EQ(Fake().Out, "");
     }

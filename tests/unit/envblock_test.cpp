@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string BlockBytes(uint16_t segment, uint32_t count) { return FakeLayout().ReadBytes(segment, count); }
+std::string BlockBytes(uint16_t segment, uint32_t count) { return ReadBytes(FakeLayout(), segment, count); }
 
 // Entries of at least one byte, each ended by a zero byte, and an empty entry
 // (or a zero byte at offset 0) within the size.
@@ -129,7 +129,7 @@ TEST_F(EnvBlockTest, Dos320To329TakeTheFollowingBlockWhateverThePspNames) {
     layout.SetParagraphs(p.OwnPsp, 0x100);
     DosLayout more(Fake().Memory.data(), static_cast<uint16_t>(p.OwnPsp + 0x100));
     uint16_t named = more.Allocate(4, p.TopPsp);
-    layout.WriteBytes(named, DosLayout::EnvBytes({"WHICH=NAMED"}));
+    WriteBytes(layout, named, EnvBytes({"WHICH=NAMED"}));
     layout.SetWord(p.TopPsp, PspEnvironment, named);
     const struct {
         DosVersion Version;
@@ -284,7 +284,7 @@ TEST_F(EnvBlockTest, TheEmptyName) {
 
 TEST_F(EnvBlockTest, NoTerminatorWithinTheSize) {
     TwoProcesses p = FakeProcesses({}, 1);
-    FakeLayout().WriteBytes(p.TopEnv, "A=1\0B=2\0C=3\0D=45"s);  // 16 bytes, no empty entry
+    WriteBytes(FakeLayout(), p.TopEnv, "A=1\0B=2\0C=3\0D=45"s);  // 16 bytes, no empty entry
     EXPECT_EQ(Read(8, "A", "kept"), std::make_pair(EnvNoEnd, "kept"s));
     EXPECT_EQ(Write(8, "A", "2"), EnvNoEnd);
     EXPECT_EQ(Write(8, "A", ""), EnvNoEnd);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/settings.h"
-#include "base/std_out.h"
 #include "calendar/day_numbers.h"
+#include "channels/std_out.h"
 #include "interp/command_file.h"
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"
@@ -33,7 +33,7 @@ FakeState& Fake() { return state; }
 TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topParagraphs,
                            const std::vector<std::string>& own, uint16_t ownParagraphs) {
     DosLayout layout = FakeLayout();
-    TwoProcesses p = BuildTwoProcesses(layout, DosLayout::EnvBytes(top), topParagraphs, DosLayout::EnvBytes(own),
+    TwoProcesses p = BuildTwoProcesses(layout, EnvBytes(top), topParagraphs, EnvBytes(own),
                                        ownParagraphs);
     state.Psp = p.OwnPsp;
     return p;
@@ -42,7 +42,7 @@ TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topPara
 void ResetRunState() {
     Settings = SettingsRecord{};
     WorkMoment = Moment{};
-    SavedMoment = SavedMomentRecord{};
+    SavedMoment = Moment{};
     RandomSeed = 0;
     RandomSeeded = false;
     LastFile.Clear();
@@ -86,20 +86,34 @@ ReadBuffer CommandFileBuffer(uint8_t depth) {
     return ReadBuffer{buffers[depth].data(), state.ReadBufferSize};
 }
 
+bool IsDevice(Handle file) {
+    if (file == StdInHandle) return state.StdInDevice;
+    auto it = state.Handles.find(file);
+    return it != state.Handles.end() && state.Files[it->second.first].Device;
+}
+
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     const std::string* content;
     size_t* pos;
+    bool device;
     if (file == StdInHandle) {
         content = &state.StdIn;
         pos = &state.StdInPos;
+        device = state.StdInDevice;
     } else {
         auto it = state.Handles.find(file);
         if (it == state.Handles.end()) return ReadResult{0, 6};
-        content = &state.Files[it->second.first].Content;
+        const FakeFile& f = state.Files[it->second.first];
+        content = &f.Content;
         pos = &it->second.second;
+        device = f.Device;
     }
+    state.OutAtReads.push_back(state.Out.size());
     size_t n = content->size() - *pos;
     if (n > size) n = size;
+    // A console gives what was typed a line at a time, its CR LF included.
+    size_t lineEnd = content->find('\n', *pos);
+    if (device && lineEnd != std::string::npos && lineEnd + 1 - *pos < n) n = lineEnd + 1 - *pos;
     // The bytes as they are, zero bytes too: what becomes of them is the
     // program's to decide.
     content->copy(buffer, n, *pos);

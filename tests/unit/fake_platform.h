@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
-#include "platform/emulated/dos_layout.h"
+#include "../support/dos_layout_text.h"
 
 struct FakeHalt {
     uint8_t Code;
@@ -19,6 +20,7 @@ struct FakeFile {
     std::string Content;
     uint32_t Stamp = 0;
     bool ReadOnly = false;
+    bool Device = false;  // a character device: IsDevice, and read a line at a time
 };
 
 struct FakeState {
@@ -46,6 +48,9 @@ struct FakeState {
     std::vector<std::string> Params;
     std::string StdIn;
     size_t StdInPos = 0;
+    bool StdInDevice = false;  // standard input is the console: as Device above
+    // The size of Out at each read of a file or of standard input.
+    std::vector<size_t> OutAtReads;
     std::map<std::string, FakeFile> Files;
     std::vector<std::string> Opened;  // names, in order of opening
     std::map<Handle, std::pair<std::string, size_t>> Handles;  // name, read position

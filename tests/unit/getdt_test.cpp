@@ -21,7 +21,7 @@ class ReadText : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();  // 2006-04-29 12:34:56 from the fake clock
+        LoadNow(WorkMoment);  // 2006-04-29 12:34:56 from the fake clock
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(ReadText, TextsGiveMoments) {
     };
     for (const Reading& c : cases) {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
         Settings.Base = c.Base;
         Settings.FormFlags = c.Flags;
         DoCommand(std::string("T").append(c.Text).c_str());
@@ -156,7 +156,7 @@ TEST_F(ReadText, RandomFormSetsTheSeedAndKeepsTheDate) {
 TEST_F(ReadText, ReadsIntoTheMomentGiven) {
     // The moment and the settings are the caller's: the working moment and
     // the run's settings stay as they are.
-    LoadNow();
+    LoadNow(WorkMoment);
     Moment m{1999, 12, 31, 0, 5};
     SettingsRecord s;
     s.Base = 16;
@@ -222,7 +222,7 @@ TEST_F(ReadText, TooManyFieldsStopsWithTheEarlierFieldsStored) {
 
     // Under FormTimeOnly the fourth time field is the seventh.
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     Settings.FormFlags = FormTimeOnly;
     EXPECT_EQ(StopCode([] { DoCommand("T12:34:56:07"); }), 4);
     EXPECT_EQ(WorkMoment.Seconds, Hms(12, 34, 56));
@@ -230,7 +230,7 @@ TEST_F(ReadText, TooManyFieldsStopsWithTheEarlierFieldsStored) {
 
     // The ordinal form skips field 3, so five runs already make seven fields.
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     Settings.FormFlags = FormOrdinal;
     EXPECT_EQ(StopCode([] { DoCommand("T2006-119-1-2-3-4"); }), 4);
     EXPECT_EQ(StopCode([] { DoCommand("T2006-119-1-2-3"); }), -1);
@@ -277,7 +277,7 @@ TEST_F(ReadText, RangeAndOverflowStops) {
     };
     for (const Stop& c : cases) {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
         Settings.Base = c.Base;
         Settings.FormFlags = c.Flags;
         int code = StopCode([&] { DoCommand(std::string("T").append(c.Text).c_str()); });
@@ -287,7 +287,7 @@ TEST_F(ReadText, RangeAndOverflowStops) {
     // Just inside: 596523 hours and 847 seconds is 2147483647, 0069-01-19
     // 03:14:07 counted from 0001-01-01.
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     Settings.FormFlags = FormTimeOnly;
     DoCommand("T596523:0:847");
     ExpectMoment(69, 1, 19, Hms(3, 14, 7), "596523:0:847");

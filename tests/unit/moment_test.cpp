@@ -65,7 +65,7 @@ TEST_F(MomentTest, NormalizeStops) {
 }
 
 TEST_F(MomentTest, LoadNowKeepsWholeSeconds) {
-    LoadNow();
+    LoadNow(WorkMoment);
     EXPECT_EQ(WorkMoment.Year, 2006);
     EXPECT_EQ(WorkMoment.Month, 4);
     EXPECT_EQ(WorkMoment.Day, 29);
@@ -82,7 +82,7 @@ TEST_F(MomentTest, LoadNowRereadsWhenMidnightPasses) {
     // the weekday of the second date read differs, so the time is read again.
     Fake().Dates = {{2006, 4, 29, 6}, {2006, 4, 30, 0}, {2006, 4, 30, 0}};
     Fake().Times = {{23, 59, 59, 99}, {0, 0, 0, 5}};
-    LoadNow();
+    LoadNow(WorkMoment);
     EXPECT_EQ(WorkMoment.Day, 30);
     EXPECT_EQ(WorkMoment.Seconds, 0);
     EXPECT_EQ(Fake().TimeReads, 2u);

@@ -117,7 +117,7 @@ TEST(Offsets, DifferenceAndRestoreAtTheEnds) {
     // 678575 days less 50 seconds, so day number 678574 (3716-10-01) at 23:59:10.
     ResetFake();
     WorkMoment = Moment{1, 1, 1, 0, 100};
-    SavedMoment = SavedMomentRecord{1858, 11, 17, 50};
+    SavedMoment = Moment{1858, 11, 17, 0, 50};
     EXPECT_EQ(StopCode([] { DoCommand("-"); }), Ok);
     EXPECT_EQ(WorkMoment.Year, 3716);
     EXPECT_EQ(+WorkMoment.Month, 10);

@@ -14,7 +14,7 @@ class Output : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
     }
 };
 

@@ -17,7 +17,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
     }
     // Runs one command word; returns its stop code, or -1 when it went on.
     static int Word(const std::string& word) {
@@ -163,7 +163,7 @@ TEST_F(SettingsTest, EachCommandSetsItsField) {
     };
     for (const Case& c : cases) {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
         c.Before();
         EXPECT_EQ(Word(c.Word), -1) << c.Word;
         EXPECT_TRUE(c.Holds()) << c.Word;
@@ -211,7 +211,7 @@ TEST_F(SettingsTest, OutOfRangeStopsLeaveTheFieldAsItWas) {
     };
     for (const auto& [word, where] : cases) {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
         SettingsRecord before = Settings;
         EXPECT_EQ(Word(word), 201) << word;
         EXPECT_EQ(Fake().Out, "Runtime error 201 at "s + where + ".\n") << word;
@@ -223,7 +223,7 @@ TEST_F(SettingsTest, OutOfRangeStopsLeaveTheFieldAsItWas) {
     }
     // Not a number: nothing of the command takes effect.
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     EXPECT_EQ(Word("B1x"), 2);
     EXPECT_EQ(Settings.CopyFrom, 1);
     EXPECT_EQ(Word("X1.5"), 2);

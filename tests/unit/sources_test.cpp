@@ -12,7 +12,7 @@ class Sources : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
     }
     void ExpectMoment(int16_t y, uint8_t m, uint8_t d, int32_t s) {
         EXPECT_EQ(WorkMoment.Year, y);

@@ -3,8 +3,8 @@
 // its own or the console's, and can refuse writes past a limit (a full disk).
 #include <gtest/gtest.h>
 
-#include "base/messages.h"
-#include "base/run_error.h"
+#include "channels/messages.h"
+#include "channels/run_error.h"
 #include "fake_platform.h"
 
 namespace {

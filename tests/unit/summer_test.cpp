@@ -36,7 +36,7 @@ class Summer : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(Summer, BothVariantsAroundTheChanges) {
     };
     for (const Shift& c : cases) {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
         Settings.SummerVariant = c.Variant;
         WorkMoment = Moment{c.Year, c.Month, c.Day, 0, c.Seconds};
         DoCommand(c.Word);
@@ -121,13 +121,13 @@ TEST_F(Summer, HugeOffsetsStop) {
     // in one direction; in the other the moment goes back about 68 years.
     for (bool variant : {false, true}) {
         ResetFake();
-        LoadNow();
+        LoadNow(WorkMoment);
         Settings.SummerVariant = variant;
         EXPECT_EQ(StopCode([] { DoCommand("U-596523"); }), 215) << variant;
         EXPECT_EQ(Fake().Out, "Runtime error 215 at SummerRule.\n") << variant;
     }
     ResetFake();
-    LoadNow();
+    LoadNow(WorkMoment);
     DoCommand("U596523");
     // 2006-04-29 12:34:56 less 2147482800 seconds is 1938-04-11 09:34:56, in
     // summer by the rule: 08:34:56.

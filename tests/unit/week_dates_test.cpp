@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar/day_numbers.h"
+#include "calendar/easter.h"
 #include "calendar/week_dates.h"
 #include "fake_platform.h"
 

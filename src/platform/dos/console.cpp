@@ -4,6 +4,7 @@
 // standard output is redirected to. Standard output is handle 1, written as
 // the core hands it over from its buffer (256 bytes here, a .COM counts its
 // bytes); a short write (a full disk) is a failed one.
+#include "platform/core_services.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos_services.h"
 

@@ -1,5 +1,8 @@
-// The one int 21h call site for plain DOS functions, and the program's
-// memory by segment and offset.
+// The int 21h call site of every DOS function whose registers DosRegs holds,
+// and the program's memory by segment and offset. Only the calls that pass a
+// segment register (25h and 35h, the vectors: vectors.cpp) and the start's
+// own (4Ah, and 40h and 4Ch for a start that fails: startup.cpp) issue int 21h
+// themselves.
 #include "platform/dos/dos_call.h"
 
 #include "platform/dos_services.h"

@@ -6,8 +6,10 @@
 
 namespace {
 
-// A DOS path is NUL-terminated; 79 characters is the longest a caller
-// passes (LastFile holds 80, the command file name 79).
+// A DOS path is NUL-terminated. No caller passes more than 79 characters: a
+// word is at most Limits().Word (80) characters, its command character among
+// them, and a longer word that names a file is refused; LastFile keeps such a
+// name. A longer name would still be cut at 80, never written past Z.
 struct AsciiZ {
     char Z[81];
     explicit AsciiZ(TextView name) {
@@ -41,15 +43,16 @@ uint16_t CloseFile(Handle file) {
     return DosCall(r) ? r.ax : 0;
 }
 
-ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
-    DosRegs r;
-    // A read from a character device (the keyboard as standard input, a
-    // command file named CON or AUX) may wait for a person: what the words
-    // so far wrote goes out first, so that each typed line shows its result.
+bool IsDevice(Handle file) {
     // IOCTL 4400h: bit 7 of DX is set for a device.
+    DosRegs r;
     r.ax = 0x4400;
     r.bx = file;
-    if (!DosCall(r) && (r.dx & 0x80) != 0) StdOutFlush();
+    return !DosCall(r) && (r.dx & 0x80) != 0;
+}
+
+ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
+    DosRegs r;
     r.ax = 0x3F00;
     r.bx = file;
     r.cx = size;

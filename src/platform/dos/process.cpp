@@ -4,6 +4,7 @@
 // most 127 bytes), split at runs of bytes 00h to 20h; there is no quoting.
 // The own environment is the block whose segment the PSP holds at 2Ch:
 // NAME=value entries, each ended by a NUL, the last followed by another NUL.
+#include "platform/core_services.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"

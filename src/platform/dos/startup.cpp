@@ -10,6 +10,7 @@
 // program uses (int 21h 4Ah) so that a child can be run, runs the
 // constructors, takes the Ctrl-C and critical-error vectors and enters the
 // core.
+#include "platform/core_services.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/vectors.h"
 #include "platform/dos_services.h"

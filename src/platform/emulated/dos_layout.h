@@ -3,7 +3,8 @@
 // environment blocks, laid out as DOS lays them out. The host's emulated DOS
 // memory is built with it, and the unit tests build their odd layouts (foreign
 // owners, environment segment 0, full blocks, blocks without a terminator) with
-// it in the fake platform's memory.
+// it in the fake platform's memory (with tests/support/dos_layout_text.h, which
+// reads and writes them as strings).
 //
 // Addresses are segment * 16 + offset, wrapped at 20 bits as on an 8086 with
 // the A20 line off.
@@ -11,9 +12,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/dos_structures.h"
 
@@ -81,56 +79,6 @@ public:
         for (uint32_t k = 0; k < size; ++k) SetByte(segment, static_cast<uint16_t>(k), static_cast<uint8_t>(bytes[k]));
     }
 
-    // The string forms below are for the tests, which build odd layouts
-    // from lists; the run time keeps to the byte forms, in fixed buffers.
-    void WriteBytes(uint16_t segment, std::string_view bytes) {
-        WriteBytes(segment, bytes.data(), static_cast<uint32_t>(bytes.size()));
-    }
-    std::string ReadBytes(uint16_t segment, uint32_t count) const {
-        std::string out;
-        for (uint32_t k = 0; k < count; ++k) out += static_cast<char>(Byte(segment, static_cast<uint16_t>(k)));
-        return out;
-    }
-
-    // The bytes of an environment block holding these entries: each entry and
-    // its zero byte, then the terminating zero byte. No entries: two zero
-    // bytes, an empty environment by any reading of the format.
-    static std::string EnvBytes(const std::vector<std::string>& entries) {
-        std::string out;
-        for (const std::string& e : entries) {
-            out += e;
-            out += '\0';
-        }
-        out += '\0';
-        if (entries.empty()) out += '\0';
-        return out;
-    }
-
-    // The entries of the block at `segment`, read up to its empty entry or its
-    // capacity, whichever comes first; a zero byte at offset 0 is an empty
-    // environment. `terminated` tells whether the empty entry was met.
-    std::vector<std::string> Entries(uint16_t segment, uint32_t capacity, bool* terminated = nullptr) const {
-        std::vector<std::string> out;
-        std::string current;
-        bool ended = false;
-        for (uint32_t k = 0; k < capacity; ++k) {
-            char c = static_cast<char>(Byte(segment, static_cast<uint16_t>(k)));
-            if (c != '\0') {
-                current += c;
-                continue;
-            }
-            if (current.empty()) {
-                ended = true;
-                break;
-            }
-            out.push_back(current);
-            current.clear();
-        }
-        if (!ended && !current.empty()) out.push_back(current);
-        if (terminated != nullptr) *terminated = ended;
-        return out;
-    }
-
     static constexpr uint16_t DefaultFirstMcb = 0x0100;  // above the vectors, BIOS data and a small DOS
     static constexpr uint16_t TopOfMemory = 0xA000;      // 640 KiB of conventional memory
 
@@ -152,9 +100,9 @@ struct TwoProcesses {
 // Paragraphs that hold `bytes` bytes.
 inline uint16_t ParagraphsFor(uint32_t bytes) { return static_cast<uint16_t>((bytes + 15) / 16); }
 
-// topEnv and ownEnv: the blocks' bytes (EnvBytes, and for the program's own
-// block whatever DOS appends after the terminator); the capacities in
-// paragraphs must hold them.
+// topEnv and ownEnv: the blocks' bytes (the entries and the terminator, and
+// for the program's own block whatever DOS appends after the terminator); the
+// capacities in paragraphs must hold them.
 struct BlockBytes {
     const char* Data;
     uint32_t Size;
@@ -175,9 +123,4 @@ inline TwoProcesses BuildTwoProcesses(DosLayout& layout, BlockBytes topEnv, uint
     layout.WriteBytes(p.TopEnv, topEnv.Data, topEnv.Size);
     layout.WriteBytes(p.OwnEnv, ownEnv.Data, ownEnv.Size);
     return p;
-}
-inline TwoProcesses BuildTwoProcesses(DosLayout& layout, std::string_view topEnv, uint16_t topParagraphs,
-                                      std::string_view ownEnv, uint16_t ownParagraphs) {
-    return BuildTwoProcesses(layout, BlockBytes{topEnv.data(), static_cast<uint32_t>(topEnv.size())}, topParagraphs,
-                             BlockBytes{ownEnv.data(), static_cast<uint32_t>(ownEnv.size())}, ownParagraphs);
 }

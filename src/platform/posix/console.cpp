@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 #include "platform/posix/posix.h"
 

@@ -116,6 +116,11 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     return ReadResult{0, errno == EISDIR || errno == EACCES ? uint16_t{5} : uint16_t{100}};
 }
 
+bool IsDevice(Handle file) {
+    struct stat st;
+    return fstat(file, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 StampResult GetFileStamp(Handle file) {
     struct stat st;
     if (fstat(file, &st) != 0) return StampResult{0, 6};

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 #include "temporax_version.h"
 

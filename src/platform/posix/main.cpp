@@ -2,6 +2,7 @@
 // (break.cpp), answers --help and --version, and hands over to the core.
 #include <csignal>
 
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 #include "platform/posix/gnu_options.h"
 #include "platform/posix/posix.h"

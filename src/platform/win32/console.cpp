@@ -4,6 +4,7 @@
 // hands them over from its buffer.
 #include <cstring>
 
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"

@@ -93,6 +93,11 @@ uint16_t CloseFile(Handle file) {
     return CloseHandle(h) ? 0 : 6;
 }
 
+bool IsDevice(Handle file) {
+    HANDLE h = Native(file);
+    return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR;
+}
+
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     Win32CheckBreak();
     HANDLE h = Native(file);

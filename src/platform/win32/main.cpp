@@ -7,6 +7,7 @@
 // text, which is what CreateFileW gets (see Win32NameAsGiven); any other
 // word must become bytes of the DOS memory or of standard output, and is
 // refused before the first word runs.
+#include "platform/core_services.h"
 #include "platform/dos_services.h"
 #include "platform/win32/win32.h"
 #include "temporax_version.h"

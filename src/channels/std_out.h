@@ -11,13 +11,14 @@
 //     that it is never lost and is seen in a command substitution;
 //   - a failure that shows only at the end (the last buffer) shows
 //     "Runtime error 101 at Halt." on the console and exit code 101.
-// StdOutWrite, StdOutFlush and StdOutFinish are declared in the facade, as
-// the platform calls them too.
+// StdOutWrite, StdOutFlush and StdOutFinish are declared in
+// platform/core_services.h, as the platform calls them too.
 #pragma once
 
 #include <cstdint>
 
 #include "base/text.h"
+#include "platform/core_services.h"
 
 struct StdOutRecord {
     char* Data = nullptr;  // the platform's buffer, taken at the first write

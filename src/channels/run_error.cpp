@@ -1,8 +1,8 @@
-#include "base/run_error.h"
+#include "channels/run_error.h"
 
-#include "base/messages.h"
-#include "base/std_out.h"
 #include "base/text.h"
+#include "channels/messages.h"
+#include "channels/std_out.h"
 #include "platform/dos_services.h"
 
 void RunErrorLine(ExitCode exitCode, const char* where, Text<80>& line) {

@@ -19,7 +19,7 @@ constexpr ExitCode ErrWrite = ExitCode::WriteError;
 constexpr ExitCode ErrRead = ExitCode::ReadError;
 
 // The line goes to standard output, and to the console too where standard
-// output cannot take it or is not the console (base/std_out.h).
+// output cannot take it or is not the console (channels/std_out.h).
 [[noreturn]] void RunError(ExitCode code, const char* where);
 
 // "Runtime error NNN at WHERE." and the line end, the one form of the line.

@@ -1,6 +1,6 @@
-#include "base/std_out.h"
+#include "channels/std_out.h"
 
-#include "base/run_error.h"
+#include "channels/run_error.h"
 #include "platform/dos_services.h"
 
 StdOutRecord StdOut;

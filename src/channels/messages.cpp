@@ -1,6 +1,6 @@
-#include "base/messages.h"
+#include "channels/messages.h"
 
-#include "base/std_out.h"
+#include "channels/std_out.h"
 #include "platform/dos_services.h"
 
 namespace {
