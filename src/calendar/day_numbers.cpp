@@ -1,6 +1,6 @@
 #include "calendar/day_numbers.h"
 
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "channels/run_error.h"
 
 int32_t YMDToMJD(int16_t year, uint8_t month, uint8_t day) {

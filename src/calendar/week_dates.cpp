@@ -6,7 +6,7 @@
 #include "calendar/week_dates.h"
 
 #include "calendar/day_numbers.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 
 namespace {
 

@@ -8,19 +8,12 @@
 
 #include <cstdint>
 
+#include "base/stop.h"
 #include "base/text.h"
 #include "platform/dos_services.h"
 
-// The run-time errors by the names their checks use.
-constexpr ExitCode ErrRange = ExitCode::Range;
-constexpr ExitCode ErrStack = ExitCode::Stack;
-constexpr ExitCode ErrOverflow = ExitCode::Overflow;
-constexpr ExitCode ErrWrite = ExitCode::WriteError;
-constexpr ExitCode ErrRead = ExitCode::ReadError;
-
-// The line goes to standard output, and to the console too where standard
-// output cannot take it or is not the console (channels/std_out.h).
-[[noreturn]] void RunError(ExitCode code, const char* where);
+// RunError and the names of the run-time errors are in base/stop.h, where
+// checked arithmetic reaches them.
 
 // "Runtime error NNN at WHERE." and the line end, the one form of the line.
 void RunErrorLine(ExitCode code, const char* where, Text<80>& line);

@@ -1,6 +1,6 @@
 #include "envblock/find_env_block.h"
 
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "channels/run_error.h"
 #include "envblock/memory.h"
 #include "envblock/psp_chain.h"

@@ -1,6 +1,6 @@
 #include "interp/arguments.h"
 
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "channels/messages.h"
 #include "envblock/env_access.h"
 #include "platform/dos_services.h"

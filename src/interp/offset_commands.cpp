@@ -8,7 +8,7 @@
 // a value that does not fit its field with 201.
 #include "calendar/day_numbers.h"
 #include "calendar/easter.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "moment/moment.h"

@@ -2,7 +2,7 @@
 // number outside the field's range stops the run with 201 before the field
 // changes; a text that is no number stops it with " Bad number" (NumArg).
 #include "base/settings.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "channels/std_out.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"

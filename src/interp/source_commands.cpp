@@ -1,7 +1,7 @@
 // Moment source commands: the moment from the real-time clock, a file's stamp,
 // a text or a variable, and the zone shift with summer time.
 #include "base/settings.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "envblock/env_access.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"

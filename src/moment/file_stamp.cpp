@@ -1,6 +1,7 @@
 #include "moment/file_stamp.h"
 
-#include "channels/checked.h"
+#include "base/checked.h"
+#include "channels/run_error.h"
 #include "channels/messages.h"
 #include "channels/std_out.h"
 #include "moment/moment.h"

@@ -1,7 +1,7 @@
 #include "moment/moment.h"
 
 #include "calendar/day_numbers.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "platform/dos_services.h"
 
 Moment WorkMoment;

@@ -2,7 +2,7 @@
 
 #include "base/settings.h"
 #include "calendar/day_numbers.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "channels/messages.h"
 #include "moment/moment.h"
 

@@ -5,7 +5,7 @@
 
 #include "calendar/day_numbers.h"
 #include "calendar/week_dates.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "text/digits.h"
 #include "text/random.h"
 

@@ -2,7 +2,7 @@
 
 #include "calendar/day_numbers.h"
 #include "calendar/week_dates.h"
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "channels/messages.h"
 #include "moment/truncate.h"
 #include "platform/dos_services.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "channels/checked.h"
+#include "base/checked.h"
 #include "fake_platform.h"
 
 namespace {

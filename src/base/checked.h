@@ -8,7 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "channels/run_error.h"
+#include "base/stop.h"
 
 inline int32_t CheckedAdd(int32_t a, int32_t b, const char* where) {
     int32_t r;
