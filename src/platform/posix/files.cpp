@@ -13,6 +13,7 @@
 #include "platform/dos_structures.h"
 #include "platform/emulated/local_instant.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/tz_rule.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
 StampResult GetFileStamp(Handle file) {
     struct stat st;
     if (fstat(file, &st) != 0) return StampResult{0, 6};
+    HostPrepareLocalTime();
     struct tm tm;
     time_t t = st.st_mtime;
     if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
@@ -154,6 +156,7 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     StampFields f = UnpackFatStamp(stamp);
     // Not mktime, whose choice in the repeated hour depends on its earlier
     // calls: the instant is chosen by the program's own rule.
+    HostPrepareLocalTime();
     int64_t t = 0;
     if (!LocalToInstant(LocalFieldsToSeconds(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second), OffsetAt, t)) return 5;
     struct timespec times[2];
