@@ -278,6 +278,8 @@ BUILT_MESSAGES = [
     ("channels/run_error.cpp", "Runtime error "),
     ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
     ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
+    ("platform/posix/tz_rule.cpp", 'TZ="'),
+    ("platform/posix/tz_rule.cpp", '" Bad time zone; UTC is used'),
 ]
 
 

@@ -271,7 +271,10 @@ def check_case(case, folder):
             problems.append(f"file {name}: got {got!r}, want {table.latin1(content)!r}")
     tz = case.get("tz", table.DEFAULT_TZ)
     for name, when in (case.get("stampsout") or {}).items():
-        got = subprocess.run(["date", "-r", os.path.join(folder, name), "+%Y-%m-%d %H:%M:%S"],
+        # A time with its offset ("... +0200") tells the two instances of a
+        # repeated hour apart.
+        shown = "+%Y-%m-%d %H:%M:%S" + (" %z" if when.count(" ") == 2 else "")
+        got = subprocess.run(["date", "-r", os.path.join(folder, name), shown],
                              capture_output=True, text=True, env={**os.environ, "TZ": tz}).stdout.strip()
         if got != when:
             problems.append(f"stamp of {name}: got {got!r}, want {when!r}")

@@ -14,6 +14,7 @@
 #include "platform/dos_services.h"
 #include "platform/emulated/fixed_clock.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/tz_rule.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ LocalNow ReadLocal() {
     if (!Converted.Valid || Converted.Second != ts.tv_sec) {
         time_t secs = ts.tv_sec;
         struct tm tm {};
+        HostPrepareLocalTime();
         // A time the library cannot show (far beyond any real clock) reads
         // as the zeroed fields, as it always has.
         if (localtime_r(&secs, &tm) == nullptr) tm = {};

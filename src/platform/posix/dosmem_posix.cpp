@@ -1,15 +1,20 @@
-// What the emulated DOS memory asks of POSIX: the process environment, the
-// program's path from argv, and _exit.
+// What the emulated DOS memory asks of POSIX: the process environment (with
+// TZ as the user gave it, see tz_rule.h), the program's path from argv, and
+// _exit.
 #include <cstring>
 #include <unistd.h>
 
 #include "platform/emulated/os.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/tz_rule.h"
 
 extern char** environ;
 
 void HostProcessEntries(void (*each)(const char* entry, size_t size, void* context), void* context) {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) each(*e, std::strlen(*e), context);
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const char* entry = HostEntryAsGiven(*e);
+        each(entry, std::strlen(entry), context);
+    }
 }
 
 size_t HostProgramPath(char* out, size_t size) {

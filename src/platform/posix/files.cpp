@@ -11,7 +11,9 @@
 
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
+#include "platform/emulated/local_instant.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/tz_rule.h"
 
 namespace {
 
@@ -57,6 +59,15 @@ void MarkStampOnly(int fd, bool on) {
     StampOnly[fd >> 3] = static_cast<uint8_t>(on ? StampOnly[fd >> 3] | bit : StampOnly[fd >> 3] & ~bit);
 }
 bool IsStampOnly(int fd) { return (StampOnly[fd >> 3] >> (fd & 7) & 1) != 0; }
+
+// The local time that the C library shows at an instant, less the instant.
+bool OffsetAt(int64_t utc, int64_t& offset) {
+    time_t t = static_cast<time_t>(utc);
+    struct tm tm;
+    if (localtime_r(&t, &tm) == nullptr) return false;
+    offset = LocalFieldsToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) - utc;
+    return true;
+}
 
 }  // namespace
 
@@ -124,6 +135,7 @@ bool IsDevice(Handle file) {
 StampResult GetFileStamp(Handle file) {
     struct stat st;
     if (fstat(file, &st) != 0) return StampResult{0, 6};
+    HostPrepareLocalTime();
     struct tm tm;
     time_t t = st.st_mtime;
     if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
@@ -147,20 +159,15 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     if (fstat(file, &st) != 0) return 6;
     if (IsStampOnly(file) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
     StampFields f = UnpackFatStamp(stamp);
-    struct tm tm = {};
-    tm.tm_year = f.Year - 1900;
-    tm.tm_mon = f.Month - 1;
-    tm.tm_mday = f.Day;
-    tm.tm_hour = f.Hour;
-    tm.tm_min = f.Minute;
-    tm.tm_sec = f.Second;
-    tm.tm_isdst = -1;
-    time_t t = mktime(&tm);
-    if (t == static_cast<time_t>(-1)) return 5;
+    // Not mktime, whose choice in the repeated hour depends on its earlier
+    // calls: the instant is chosen by the program's own rule.
+    HostPrepareLocalTime();
+    int64_t t = 0;
+    if (!LocalToInstant(LocalFieldsToSeconds(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second), OffsetAt, t)) return 5;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = t;
+    times[1].tv_sec = static_cast<time_t>(t);
     times[1].tv_nsec = 0;
     return futimens(file, times) == 0 ? 0 : 5;
 }

@@ -6,6 +6,7 @@
 // input and output, the files take the numbers from 5 on.
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
+#include "platform/emulated/local_instant.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -42,6 +43,26 @@ uint16_t DosError(DWORD error) {
 // The zone's rules of that year, for a stamp as the clock showed it then.
 bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone) {
     return GetTimeZoneInformationForYear(year, nullptr, &zone) != 0;
+}
+
+// FILETIME counts 100 ns from 1601-01-01, 11644473600 seconds before 1970.
+constexpr int64_t FileTimeEpoch = 11644473600;
+constexpr int64_t FileTimeUnits = 10000000;
+
+// The local time that Windows shows at an instant, in the zone's rules of
+// that instant's year, less the instant.
+bool OffsetAt(int64_t utc, int64_t& offset) {
+    if (utc < -FileTimeEpoch) return false;
+    uint64_t units = static_cast<uint64_t>(utc + FileTimeEpoch) * FileTimeUnits;
+    FILETIME ft{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
+    SYSTEMTIME u, local;
+    TIME_ZONE_INFORMATION zone;
+    if (!FileTimeToSystemTime(&ft, &u) || !ZoneOfYear(u.wYear, zone) ||
+        !SystemTimeToTzSpecificLocalTime(&zone, &u, &local))
+        return false;
+    offset = LocalFieldsToSeconds(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond) -
+             utc;
+    return true;
 }
 
 }  // namespace
@@ -139,18 +160,13 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     if (h == INVALID_HANDLE_VALUE) return 6;
     if (file < Slots && StampOnly[file]) return 5;
     StampFields f = UnpackFatStamp(stamp);
-    SYSTEMTIME local = {};
-    local.wYear = static_cast<WORD>(f.Year);
-    local.wMonth = f.Month;
-    local.wDay = f.Day;
-    local.wHour = f.Hour;
-    local.wMinute = f.Minute;
-    local.wSecond = f.Second;
-    SYSTEMTIME utc;
-    TIME_ZONE_INFORMATION zone;
-    FILETIME written;
-    if (!ZoneOfYear(local.wYear, zone) || !TzSpecificLocalTimeToSystemTime(&zone, &local, &utc) ||
-        !SystemTimeToFileTime(&utc, &written))
+    // Not TzSpecificLocalTimeToSystemTime, which makes its own choice in the
+    // repeated and the skipped hour: the instant is chosen by the program's
+    // rule, as on Linux.
+    int64_t utc = 0;
+    if (!LocalToInstant(LocalFieldsToSeconds(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second), OffsetAt, utc))
         return 5;
+    uint64_t units = static_cast<uint64_t>(utc + FileTimeEpoch) * FileTimeUnits;
+    FILETIME written{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
     return SetFileTime(h, nullptr, nullptr, &written) ? 0 : 5;
 }
