@@ -59,9 +59,13 @@ using Handle = uint16_t;
 constexpr Handle StdInHandle = 0;
 constexpr Handle StdOutHandle = 1;
 
+// DOS opens a file for its stamp with read and write access (open mode 2),
+// for both forms; a hosted build asks for what the form needs: the right to
+// read the stamp, or the right to write the file for setting it.
 enum class OpenMode : uint8_t {
-    Read = 0,       // command files
-    ReadWrite = 2,  // files whose stamp is read or set
+    Read,      // command files
+    GetStamp,  // files whose stamp is read
+    SetStamp,  // files whose stamp is set
 };
 
 // error is 0 on success, else the DOS error number (2 file not found,

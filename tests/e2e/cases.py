@@ -36,6 +36,10 @@ Keys:
           "YYYY-MM-DD HH:MM:SS" (set with touch -d in the case's time zone)
   stampsout  modification times expected after the run, in the same form
   readonly   names of files to make read-only before the run
+  modes   on the host and under Wine, file permission bits to give files
+          before the run, name -> mode (0o222: writable, not readable)
+  owners  on the host, run as root: the owner to give files before the run,
+          name -> user (another user's file, or the asuser's own)
   asuser  on the host, run the program as this unprivileged user when the
           tests run as root (file permissions mean nothing to root)
   stdoutto  on the host, a file or device that standard output goes to (such
@@ -98,7 +102,7 @@ KNOWN_KEYS = {
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
-    "windows", "driveb", "fulldisk",
+    "windows", "driveb", "fulldisk", "modes", "owners",
 }
 
 

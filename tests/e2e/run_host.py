@@ -44,6 +44,12 @@ def run_case(binary, case):
             subprocess.run(["touch", "-d", when, os.path.join(work, name)], check=True, env={**os.environ, "TZ": tz})
         for name in case.get("readonly") or []:
             os.chmod(os.path.join(work, name), 0o444)
+        for name, mode in (case.get("modes") or {}).items():
+            os.chmod(os.path.join(work, name), mode)
+        if case.get("owners") and os.geteuid() == 0:
+            import pwd
+            for name, user in case.get("owners").items():
+                os.chown(os.path.join(work, name), pwd.getpwnam(user).pw_uid, -1)
         prefix = []
         program = os.path.abspath(binary)
         if case.get("asuser") and os.geteuid() == 0:

@@ -71,7 +71,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     std::string n = Str(name);
     auto it = state.Files.find(n);
     if (it == state.Files.end()) return OpenResult{0, static_cast<uint16_t>(n.find('/') != std::string::npos ? 3 : 2)};
-    if (mode == OpenMode::ReadWrite && it->second.ReadOnly) return OpenResult{0, 5};
+    if (mode != OpenMode::Read && it->second.ReadOnly) return OpenResult{0, 5};
     Handle h = state.NextHandle++;
     state.Handles[h] = {n, 0};
     state.Opened.push_back(n);
@@ -117,6 +117,7 @@ StampResult GetFileStamp(Handle file) {
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     auto it = state.Handles.find(file);
     if (it == state.Handles.end()) return 6;
+    if (state.StampSetError != 0) return state.StampSetError;
     state.Files[it->second.first].Stamp = stamp;
     return 0;
 }

@@ -54,6 +54,7 @@ struct FakeState {
     // give the .COM's 512.
     uint16_t ReadBufferSize = 16384;
     uint16_t StampReadError = 0;
+    uint16_t StampSetError = 0;
 
     std::map<std::string, std::string> OwnEnv;
     std::vector<std::pair<std::string, std::string>> Runs;  // path, tail

@@ -60,7 +60,7 @@ WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 # What only the host's runner does. A case with argv runs its words here, as
 # on DOS; asuser needs no other user here, as a file's read-only attribute
 # binds every user of Windows.
-HOST_ONLY_KEYS = ("stdoutto", "stdinclosed")
+HOST_ONLY_KEYS = ("stdoutto", "stdinclosed", "owners")
 # A Wine launch's time limit: 60 s and 5 s a case at least, more once a
 # launch has been slow (a loaded machine), at most 15 minutes.
 DEADLINES = Deadlines(floor=60, per_item=5, ceiling=900)
@@ -209,6 +209,8 @@ def prepare_case(case, folder, program, disks):
         subprocess.run(["touch", "-d", when, os.path.join(folder, name)], check=True, env={**os.environ, "TZ": tz})
     for name in case.get("readonly") or []:
         os.chmod(os.path.join(folder, name), 0o444)
+    for name, mode in (case.get("modes") or {}).items():
+        os.chmod(os.path.join(folder, name), mode)
     with open(os.path.join(folder, "IN"), "wb") as f:
         f.write(table.latin1(case.get("stdin", "")))
     if case.get("fulldisk") is not None:

@@ -49,35 +49,18 @@ uint16_t DosError(int err, const char* path) {
     }
 }
 
-// The handles that OpenFile opened for reading alone although writing was
-// asked for: their stamp is read, not set.
-uint8_t StampOnly[0x10000 / 8];
-void MarkStampOnly(int fd, bool on) {
-    uint8_t bit = static_cast<uint8_t>(1u << (fd & 7));
-    StampOnly[fd >> 3] = static_cast<uint8_t>(on ? StampOnly[fd >> 3] | bit : StampOnly[fd >> 3] & ~bit);
-}
-bool IsStampOnly(int fd) { return (StampOnly[fd >> 3] >> (fd & 7) & 1) != 0; }
-
 }  // namespace
 
 OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();
     CName path(name);
-    // A file whose stamp is read or set is opened for writing where it can
-    // be; reading the stamp needs only the right to read it, as on Linux,
-    // so a file this user may not write opens for reading, and only setting
-    // its stamp is refused (SetFileStamp). No handle is passed on to a !
-    // child.
-    int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    // Reading a stamp needs only the right to read the file, as on Linux;
+    // setting it needs the right to write the file. No handle is passed on
+    // to a ! child.
+    int flags = (mode == OpenMode::SetStamp ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     int fd;
-    bool stampOnly;
     do {
-        stampOnly = false;
         fd = open(path.Z, flags);
-        if (fd < 0 && mode == OpenMode::ReadWrite && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
-            fd = open(path.Z, O_RDONLY | O_CLOEXEC);
-            stampOnly = true;
-        }
     } while (fd < 0 && errno == EINTR && (HostCheckBreak(), true));
     if (fd < 0) return OpenResult{0, DosError(errno, path.Z)};
     // A file never takes the place of a closed standard stream: with
@@ -100,7 +83,6 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         close(fd);
         return OpenResult{0, 4};
     }
-    MarkStampOnly(fd, stampOnly);
     return OpenResult{static_cast<Handle>(fd), 0};
 }
 
@@ -135,12 +117,11 @@ StampResult GetFileStamp(Handle file) {
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
-    // Setting a stamp needs the right to write the file: a file that opened
-    // for reading alone is refused. A file without any write permission bit
-    // is refused to root too, as DOS's read-only attribute binds everyone.
+    // A file without any write permission bit is refused to root too, as
+    // DOS's read-only attribute binds everyone.
     struct stat st;
     if (fstat(file, &st) != 0) return 6;
-    if (IsStampOnly(file) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
     StampFields f = UnpackFatStamp(stamp);
     struct tm tm = {};
     tm.tm_year = f.Year - 1900;

@@ -13,8 +13,6 @@ namespace {
 constexpr Handle FirstFile = 5;
 constexpr Handle Slots = 64;
 HANDLE Files[Slots];
-// A file whose stamp can be read but not set: opened for its attributes only.
-bool StampOnly[Slots];
 
 HANDLE Native(Handle file) {
     if (file == StdInHandle) return GetStdHandle(STD_INPUT_HANDLE);
@@ -60,19 +58,18 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         path[n] = L'\0';
     }
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    // Setting a stamp needs the right to write the file: a read-only file
+    // is refused at the open. Reading one needs no more than the right to
+    // read the attributes, as on Windows: a read-only file, or one another
+    // program holds, gives its stamp.
+    DWORD access = mode == OpenMode::SetStamp ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     HANDLE h = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool stampOnly = false;
-    // Reading a stamp needs no more than the right to read the attributes,
-    // as on Windows: a read-only file, or one another program holds, gives
-    // its stamp; setting it is refused then.
-    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::ReadWrite) {
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::GetStamp) {
         DWORD error = GetLastError();
         if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
             h = CreateFileW(path, FILE_READ_ATTRIBUTES, share | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-            stampOnly = h != INVALID_HANDLE_VALUE;
-            if (!stampOnly) SetLastError(error);
+            if (h == INVALID_HANDLE_VALUE) SetLastError(error);
         }
     }
     if (h == INVALID_HANDLE_VALUE) return OpenResult{0, DosError(GetLastError())};
@@ -82,7 +79,6 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         return OpenResult{0, 5};
     }
     Files[slot] = h;
-    StampOnly[slot] = stampOnly;
     return OpenResult{slot, 0};
 }
 
@@ -132,7 +128,6 @@ StampResult GetFileStamp(Handle file) {
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     HANDLE h = Native(file);
     if (h == INVALID_HANDLE_VALUE) return 6;
-    if (file < Slots && StampOnly[file]) return 5;
     StampFields f = UnpackFatStamp(stamp);
     SYSTEMTIME local = {};
     local.wYear = static_cast<WORD>(f.Year);
