@@ -55,12 +55,14 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();
     CName path(name);
     // Reading a stamp needs only the right to read the file, as on Linux;
-    // setting it needs the right to write the file. No handle is passed on
-    // to a ! child.
+    // setting it needs the right to write the file, so a file its owner may
+    // write but not read (mode 0222) opens for writing alone, as touch
+    // opens it. No handle is passed on to a ! child.
     int flags = (mode == OpenMode::SetStamp ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     int fd;
     do {
         fd = open(path.Z, flags);
+        if (fd < 0 && mode == OpenMode::SetStamp && errno == EACCES) fd = open(path.Z, O_WRONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR && (HostCheckBreak(), true));
     if (fd < 0) return OpenResult{0, DosError(errno, path.Z)};
     // A file never takes the place of a closed standard stream: with

@@ -64,6 +64,9 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     // program holds, gives its stamp.
     DWORD access = mode == OpenMode::SetStamp ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     HANDLE h = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file that may be written but not read takes a stamp all the same.
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::SetStamp && GetLastError() == ERROR_ACCESS_DENIED)
+        h = CreateFileW(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && mode == OpenMode::GetStamp) {
         DWORD error = GetLastError();
         if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
