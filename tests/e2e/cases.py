@@ -38,6 +38,9 @@ Keys:
   readonly   names of files to make read-only before the run
   modes   on the host and under Wine, file permission bits to give files
           before the run, name -> mode (0o222: writable, not readable)
+  tmpfs   True: the case's folder is on a tmpfs (/dev/shm), which holds
+          any stamp (ext4 cuts one after 2446 short); a stamp may then be
+          "@SECONDS" since 1970
   owners  on the host, run as root: the owner to give files before the run,
           name -> user (another user's file, or the asuser's own)
   asuser  on the host, run the program as this unprivileged user when the
@@ -102,7 +105,7 @@ KNOWN_KEYS = {
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
     "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
-    "windows", "driveb", "fulldisk", "modes", "owners",
+    "windows", "driveb", "fulldisk", "modes", "owners", "tmpfs",
 }
 
 

@@ -33,7 +33,7 @@ def interrupted(command, work, env, prompt):
 
 
 def run_case(binary, case):
-    with tempfile.TemporaryDirectory(prefix="temporax-e2e-") as work:
+    with tempfile.TemporaryDirectory(prefix="temporax-e2e-", dir="/dev/shm" if case.get("tmpfs") else None) as work:
         for name, content in (case.get("files") or {}).items():
             path = os.path.join(work, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)

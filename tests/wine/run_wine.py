@@ -44,6 +44,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -190,6 +191,10 @@ def wants_session(case):
     return any(case.get(k) is not None for k in ("session", "sessionout", "envout"))
 
 
+# The folders on /dev/shm of the cases that want a tmpfs, removed at the end.
+TMPFS_FOLDERS = []
+
+
 def prepare_case(case, folder, program, disks):
     """Writes the case's folder and returns its batch lines; program is
     TEMPORAX.EXE in the folder on PATH; disks makes a full disk."""
@@ -198,7 +203,12 @@ def prepare_case(case, folder, program, disks):
         used.append("argv")
     if used:
         raise TableError(f"{', '.join(used)} exists only on the host")
-    os.makedirs(folder)
+    if case.get("tmpfs"):
+        os.makedirs(os.path.dirname(folder), exist_ok=True)
+        TMPFS_FOLDERS.append(tempfile.mkdtemp(prefix="temporax-wine-", dir="/dev/shm"))
+        os.symlink(TMPFS_FOLDERS[-1], folder)
+    else:
+        os.makedirs(folder)
     tz = case.get("tz", table.DEFAULT_TZ)
     for name, content in (case.get("files") or {}).items():
         path = os.path.join(folder, name)
@@ -550,6 +560,8 @@ def main():
         return run_table(args, wine, disks)
     finally:
         disks.release()
+        for folder in TMPFS_FOLDERS:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def run_table(args, wine, disks):

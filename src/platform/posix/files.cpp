@@ -105,7 +105,9 @@ StampResult GetFileStamp(Handle file) {
     if (fstat(file, &st) != 0) return StampResult{0, 6};
     struct tm tm;
     time_t t = st.st_mtime;
-    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
+    // A time too far out for a year of local time (the C library's year is
+    // an int) is no DOS date either.
+    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 13};
     int year = tm.tm_year + 1900;
     // A FAT stamp cannot name a year outside its 128: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".

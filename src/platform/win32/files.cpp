@@ -115,9 +115,11 @@ StampResult GetFileStamp(Handle file) {
     if (h == INVALID_HANDLE_VALUE || !GetFileTime(h, nullptr, nullptr, &written)) return StampResult{0, 6};
     SYSTEMTIME utc, local;
     TIME_ZONE_INFORMATION zone;
+    // A time that Windows cannot show as a date (beyond the year 30827) is
+    // no DOS date either.
     if (!FileTimeToSystemTime(&written, &utc) || !ZoneOfYear(utc.wYear, zone) ||
         !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
-        return StampResult{0, 5};
+        return StampResult{0, 13};
     // A FAT stamp cannot name a year outside its 128: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".
     if (local.wYear < StampFirstYear || local.wYear > StampLastYear) return StampResult{0, 13};
