@@ -139,8 +139,9 @@ TextView LineEnd();
 // A 32-bit count: a host shell may pass far more than the 63 a DOS tail
 // holds, 65,536 and more among them.
 uint32_t ParamCount();
-// Parameter i, 1-based, cut to the 255 characters a text holds.
-void ParamStr(uint32_t i, Text<255>& out);
+// Parameter i, 1-based, cut to the 255 characters a text holds; false when
+// it was cut (a host shell passes any length; a DOS tail holds 127 bytes).
+bool ParamStr(uint32_t i, Text<255>& out);
 
 // The value of the program's own environment variable whose name equals the
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
@@ -151,9 +152,8 @@ void OwnEnvVar(TextView name, Text<255>& value);
 // cut one, which would be another file, variable or command. DOS cuts the
 // words of its 127-byte command tail at 80, and int 21h 4B00h takes a path of
 // 79 characters (80 bytes with its zero) and a tail of 126 (128 bytes with
-// its length byte and CR). The hosted builds take what a Text holds: a word
-// of 254, so that a parameter cut at 255 still shows as too long, and a path
-// and a tail of 255.
+// its length byte and CR). The hosted builds take what a Text holds: a word,
+// a path and a tail of 255 (a longer parameter is refused, ParamStr).
 struct PlatformLimits {
     uint8_t Word, ProgramPath, CommandTail;
 };
@@ -251,7 +251,7 @@ enum class ExitCode : uint8_t {
     BadOption = 3,       // a command character that no command uses
     TooManyFields = 4,   // a date-time text of more than six fields
     NoStampFile = 5,     // the file named for a time stamp cannot be opened
-    NameTooLong = 7,     // a file or variable name cut short
+    NameTooLong = 7,     // a word, or a file or variable name, too long to take whole
     NoMemory = 8,        // the DOS start: too little free memory
     NoCpu = 9,           // the DOS start: an 8086, 8088 or 286
     RunFailed = 10,      // the program named to run could not be started

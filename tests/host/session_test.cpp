@@ -25,7 +25,10 @@
 int HostArgc = 0;
 char** HostArgv = nullptr;
 uint32_t ParamCount() { return 0; }
-void ParamStr(uint32_t, Text<255>& out) { out.Clear(); }
+bool ParamStr(uint32_t, Text<255>& out) {
+    out.Clear();
+    return true;
+}
 
 namespace {
 

@@ -144,10 +144,11 @@ bool StdOutIsConsole() { return state.OutIsConsole; }
 TextView LineEnd() { return TextView("\n", 1); }
 
 uint32_t ParamCount() { return static_cast<uint32_t>(state.Params.size()); }
-void ParamStr(uint32_t i, Text<255>& out) {
+bool ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
+    return p.size() <= 255;
 }
 
 void OwnEnvVar(TextView name, Text<255>& value) {

@@ -63,7 +63,7 @@ struct FakeState {
 
     DosVersion Version{5, 0};
     // The hosted builds' limits; a test of DOS's sets them to 80, 79, 126.
-    PlatformLimits Limits{254, 255, 255};
+    PlatformLimits Limits{255, 255, 255};
     uint16_t Psp = 0;
     std::vector<uint8_t> Memory = std::vector<uint8_t>(1 << 20, 0);
 };
