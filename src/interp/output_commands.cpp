@@ -109,7 +109,7 @@ void CmdPause(TextView) {
     Text<20> prompt(MessagePrefix);
     prompt.Append(PoundChar);
     prompt.Append(" ? ");
-    ConWrite(prompt);
+    ConWriteOwn(prompt);
     ReadPauseLine();
 }
 

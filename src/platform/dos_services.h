@@ -112,7 +112,12 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp);
 // reaches the console at once, whatever standard output is redirected to.
 // OpenCon returns 0 or the DOS error number.
 uint16_t OpenCon();
+// The bytes as they are: a name, a value or a word shows as the user gave it.
 void ConWrite(TextView text);
+// Text of the program's own in code page 437 (the pause prompt's 9Ch): a
+// console that shows another character set (a UTF-8 locale) shows the
+// characters it stands for.
+void ConWriteOwn(TextView text);
 void CloseCon();
 
 // Standard output, the platform's side: thin. The core buffers what it

@@ -128,6 +128,7 @@ static void Keep(std::string& to, TextView text) {
     if (to.size() < state.TextLimit) to.append(text.data, std::min<size_t>(text.size, state.TextLimit - to.size()));
 }
 void ConWrite(TextView text) { Keep(state.Con, text); }
+void ConWriteOwn(TextView text) { Keep(state.Con, text); }
 void CloseCon() {}
 OutBuffer StdOutBuffer() {
     static std::vector<char> buffer;
