@@ -47,6 +47,8 @@ Keys:
           tests run as root (file permissions mean nothing to root)
   stdoutto  on the host, a file or device that standard output goes to (such
             as /dev/full); stdout is then not compared
+  stdinfrom  on the host, a file or folder of the case's folder that is
+            standard input (as "< D" gives it)
   stdinclosed  on the host, True: the program starts with standard input
             closed (no file descriptor 0)
   interrupt  on the host, the console text to wait for (a prompt of the
@@ -103,7 +105,7 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
-    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
+    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed", "stdinfrom",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
     "windows", "driveb", "fulldisk", "modes", "owners", "tmpfs",
 }

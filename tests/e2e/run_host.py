@@ -92,6 +92,12 @@ def run_case(binary, case):
                 proc = subprocess.run(command, input=table.latin1(case.get("stdin", "")), stdout=out,
                                       stderr=subprocess.PIPE, cwd=work, env=env_bytes, timeout=60)
             proc.stdout = table.latin1(case.get("stdout", ""))
+        elif case.get("stdinfrom") is not None:
+            fd = os.open(os.path.join(work, case.get("stdinfrom")), os.O_RDONLY)
+            try:
+                proc = subprocess.run(command, stdin=fd, capture_output=True, cwd=work, env=env_bytes, timeout=60)
+            finally:
+                os.close(fd)
         elif case.get("stdinclosed"):
             # File descriptor 0 not open at all, as "<&-" leaves it.
             proc = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, cwd=work, env=env_bytes,

@@ -90,6 +90,7 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     const std::string* content;
     size_t* pos;
     if (file == StdInHandle) {
+        if (state.StdInError != 0) return ReadResult{0, state.StdInError};
         content = &state.StdIn;
         pos = &state.StdInPos;
     } else {

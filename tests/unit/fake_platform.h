@@ -45,6 +45,7 @@ struct FakeState {
     size_t TextLimit = static_cast<size_t>(-1);
     std::vector<std::string> Params;
     std::string StdIn;
+    uint16_t StdInError = 0;  // what a read of standard input answers, when not 0
     size_t StdInPos = 0;
     std::map<std::string, FakeFile> Files;
     std::vector<std::string> Opened;  // names, in order of opening

@@ -125,6 +125,22 @@ TEST_F(Output, PauseReadsOneLineAsDosEndsLines) {
     EXPECT_EQ(Fake().StdInPos, Fake().StdIn.size());
 }
 
+TEST_F(Output, PauseStopsAsAtDoesWhenStandardInputFails) {
+    // Closed (6) or a folder (5): the prompt's line ends, then the stop.
+    for (uint16_t error : {uint16_t{6}, uint16_t{5}}) {
+        ResetFake();
+        Fake().StdInError = error;
+        EXPECT_EQ(StopCode([] { DoCommand("\x9c"); }), error);
+        std::string reason = error == 6 ? "invalid handle" : "access denied";
+        EXPECT_EQ(Fake().Con, " TEMPORAX: \x9c ? \n TEMPORAX: standard input: " + reason + "\n");
+        EXPECT_EQ(Fake().Out, "Runtime error 00" + std::to_string(error) + " at CmdPause.\n");
+    }
+    // The end of standard input is an Enter.
+    ResetFake();
+    DoCommand("\x9c");
+    EXPECT_EQ(Fake().Con, " TEMPORAX: \x9c ? ");
+}
+
 TEST_F(Output, AProgramThatCannotStartEndsTheRun) {
     Fake().OwnEnv["COMSPEC"] = "C:\\NO\\COMMAND.COM";
     Fake().RunError = 2;

@@ -61,7 +61,7 @@ WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 # What only the host's runner does. A case with argv runs its words here, as
 # on DOS; asuser needs no other user here, as a file's read-only attribute
 # binds every user of Windows.
-HOST_ONLY_KEYS = ("stdoutto", "stdinclosed", "owners")
+HOST_ONLY_KEYS = ("stdoutto", "stdinclosed", "stdinfrom", "owners")
 # A Wine launch's time limit: 60 s and 5 s a case at least, more once a
 # launch has been slow (a loaded machine), at most 15 minutes.
 DEADLINES = Deadlines(floor=60, per_item=5, ceiling=900)

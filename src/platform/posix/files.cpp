@@ -103,6 +103,9 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
 StampResult GetFileStamp(Handle file) {
     struct stat st;
     if (fstat(file, &st) != 0) return StampResult{0, 6};
+    // A folder is no file, also as standard input (O without a name), as
+    // reading it is refused (@): DOS opens no folder as a file.
+    if (S_ISDIR(st.st_mode)) return StampResult{0, 5};
     struct tm tm;
     time_t t = st.st_mtime;
     // A time too far out for a year of local time (the C library's year is
@@ -125,7 +128,7 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     // DOS's read-only attribute binds everyone.
     struct stat st;
     if (fstat(file, &st) != 0) return 6;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
+    if (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
     StampFields f = UnpackFatStamp(stamp);
     struct tm tm = {};
     tm.tm_year = f.Year - 1900;
