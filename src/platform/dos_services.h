@@ -164,6 +164,11 @@ struct PlatformLimits {
 };
 PlatformLimits Limits();
 
+// The interpreter that runs a ! line when COMSPEC is not set: none on DOS
+// (empty), which has no shell but the one COMSPEC names; the system's own
+// shell on the hosted builds.
+TextView DefaultInterpreter();
+
 // Runs the program at `path` (at most Limits().ProgramPath characters) with
 // the command tail (at most Limits().CommandTail) and the program's own
 // environment. Returns 0 once the child has run (its

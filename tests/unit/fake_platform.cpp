@@ -162,6 +162,9 @@ void OwnEnvVar(TextView name, Text<255>& value) {
         value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
 }
 
+TextView DefaultInterpreter() {
+    return TextView(state.DefaultInterpreter.data(), static_cast<uint8_t>(state.DefaultInterpreter.size()));
+}
 uint16_t RunProgram(TextView path, TextView tail) {
     state.Runs.push_back({Str(path), Str(tail)});
     return state.RunError;

@@ -60,6 +60,7 @@ struct FakeState {
     std::map<std::string, std::string> OwnEnv;
     std::vector<std::pair<std::string, std::string>> Runs;  // path, tail
     uint16_t RunError = 0;  // what RunProgram answers
+    std::string DefaultInterpreter;  // DOS's: none
     int VectorSwaps = 0;
 
     DosVersion Version{5, 0};

@@ -141,6 +141,24 @@ TEST_F(Output, PauseStopsAsAtDoesWhenStandardInputFails) {
     EXPECT_EQ(Fake().Con, " TEMPORAX: \x9c ? ");
 }
 
+TEST_F(Output, WithoutCOMSPECTheFailureNamesWhatWasToRun) {
+    // DOS has no shell but COMSPEC's: nothing runs, and the message says why.
+    FakeProcesses({});
+    EXPECT_EQ(StopCode([] { DoCommand("!X"); }), 10);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot run: COMSPEC is not set\n");
+    EXPECT_TRUE(Fake().Runs.empty());
+    EXPECT_EQ(Fake().VectorSwaps, 0);
+    // A hosted build runs its own shell, and a failure names it.
+    ResetFake();
+    FakeProcesses({});
+    Fake().DefaultInterpreter = "/bin/sh";
+    Fake().RunError = 8;
+    EXPECT_EQ(StopCode([] { DoCommand("!X"); }), 10);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot run \"/bin/sh\": not enough memory\n");
+    ASSERT_EQ(Fake().Runs.size(), 1u);
+    EXPECT_EQ(Fake().Runs[0].first, "/bin/sh");
+}
+
 TEST_F(Output, AProgramThatCannotStartEndsTheRun) {
     Fake().OwnEnv["COMSPEC"] = "C:\\NO\\COMMAND.COM";
     Fake().RunError = 2;

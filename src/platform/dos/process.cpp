@@ -148,6 +148,8 @@ constexpr uint8_t MaxCommandTail = 126;
 
 PlatformLimits Limits() { return PlatformLimits{80, MaxProgramPath, MaxCommandTail}; }
 
+TextView DefaultInterpreter() { return TextView(); }
+
 uint16_t RunProgram(TextView path, TextView tail) {
     char pathZ[MaxProgramPath + 1];
     uint8_t n = path.size < MaxProgramPath ? path.size : MaxProgramPath;
