@@ -10,6 +10,7 @@ import sys
 import tempfile
 
 import cases as table
+from may_skip import required
 
 
 def interrupted(command, work, env, prompt):
@@ -154,6 +155,16 @@ def main():
                 print(f"skip {case.where()}: {case.get('host')}")
                 continue
             total += 1
+            # Only root can give a file to another user; under CI the case
+            # must run.
+            if case.get("owners") and os.geteuid() != 0:
+                if required():
+                    failed += 1
+                    print(f"FAIL {case.where()}: the case gives files owners, which needs root")
+                else:
+                    total -= 1
+                    print(f"skip {case.where()}: the case gives files owners, which needs root")
+                continue
             problems = run_case(args.binary, case)
             if problems:
                 failed += 1
