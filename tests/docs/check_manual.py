@@ -275,6 +275,7 @@ BUILT_MESSAGES = [
     ("interp/output_commands.cpp", "Environment read failed"),
     ("interp/output_commands.cpp", '" Command line too long'),
     ("interp/output_commands.cpp", '" COMSPEC path too long'),
+    ("interp/program.cpp", '" Word too long (over 255 characters)'),
     ("base/run_error.cpp", "Runtime error "),
     ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
     ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
