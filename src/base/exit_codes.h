@@ -34,7 +34,7 @@ enum class ExitCode : uint8_t {
     BadOption = 3,       // a command character that no command uses
     TooManyFields = 4,   // a date-time text of more than six fields
     NoStampFile = 5,     // the file named for a time stamp cannot be opened
-    NameTooLong = 7,     // a file or variable name cut short
+    NameTooLong = 7,     // a word, or a file or variable name, too long to take whole
     NoMemory = 8,        // the DOS start: too little free memory
     NoCpu = 9,           // the DOS start: an 8086, 8088 or 286
     RunFailed = 10,      // the program named to run could not be started

@@ -123,7 +123,13 @@ void ReadPauseLine() {
     char c = 0;
     for (;;) {
         ReadResult r = ReadInput(StdInHandle, device, &c, 1);
-        if (r.Error != 0 || r.Count == 0) break;
+        // Standard input closed, or a folder, stops the pause as it stops @,
+        // on a line of its own after the prompt; its end counts as Enter.
+        if (r.Error != 0) {
+            ConWrite(LineEnd());
+            IoError(r.Error, TextView(), "CmdPause");
+        }
+        if (r.Count == 0) break;
         if (c == '\n' && StdIn.AfterCr) {
             StdIn.AfterCr = false;
             continue;

@@ -11,6 +11,6 @@ void CmdPause(TextView) {
     Text<20> prompt(MessagePrefix);
     prompt.Append(PoundChar);
     prompt.Append(" ? ");
-    ConWrite(prompt);
+    ConWriteOwn(prompt);
     ReadPauseLine();
 }

@@ -120,7 +120,12 @@ void ProgramMain() {
     LoadNow(WorkMoment);
     Text<255> word;
     for (uint32_t i = 1; i <= count; ++i) {
-        ParamStr(i, word);
+        // A parameter longer than a word holds (a host shell's) is never
+        // cut: the cut word would be another text, file or variable.
+        if (!ParamStr(i, word)) {
+            ConQuoted("", word, " Word too long (over 255 characters)");
+            Halt(ExitCode::NameTooLong);
+        }
         DoCommand(word);
     }
     if (Settings.Trace) ConMessage("ends OK.");

@@ -36,11 +36,16 @@ void CmdRun(TextView arg) {
         Halt(ExitCode::NameTooLong);
     }
     tail.Append(line);
+    // A failure names the program that was to run, or says that none was.
+    TextView path = comspec.Empty() ? DefaultInterpreter() : comspec.View();
+    if (path.Empty()) {
+        ConMessage("cannot run: COMSPEC is not set");
+        Halt(ExitCode::RunFailed);
+    }
     // What the program wrote so far comes before what the child writes, and
     // a failure to write it stops the run before the child runs.
     StdOutFlush();
     SwapVectors();
-    TextView path = comspec.View();
     uint16_t error = RunProgram(path, tail);
     SwapVectors();
     // The child's own exit code is not examined, but a program that could

@@ -19,6 +19,11 @@ uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
                                     static_cast<uint8_t>(seconds % 3600 / 60), static_cast<uint8_t>(seconds % 60)});
 }
 
+[[noreturn]] void CannotGet(TextView name) {
+    ConQuoted(name.Empty() ? TextView("cannot get standard input") : TextView("cannot get "), name, "");
+    Halt(ExitCode::NoStampFile);
+}
+
 }  // namespace
 
 void FileStamp(Moment& m, TextView arg) {
@@ -33,12 +38,8 @@ void FileStamp(Moment& m, TextView arg) {
     if (setForm) StdOutFlush();
     Handle file = StdInHandle;
     if (!name.Empty()) {
-        // Read-write for both forms, as the stamp is set through this handle.
-        OpenResult opened = OpenFile(name, OpenMode::ReadWrite);
-        if (opened.Error != 0) {
-            ConQuoted("cannot get ", name, "");
-            Halt(ExitCode::NoStampFile);
-        }
+        OpenResult opened = OpenFile(name, setForm ? OpenMode::SetStamp : OpenMode::GetStamp);
+        if (opened.Error != 0) CannotGet(name);
         file = opened.File;
     }
 
@@ -56,6 +57,13 @@ void FileStamp(Moment& m, TextView arg) {
             m.Day = f.Day;
             m.Seconds = static_cast<int32_t>(f.Hour) * 3600 + f.Minute * 60 + f.Second;
         }
+    }
+    // A file that may not take a stamp is refused as one that cannot be
+    // opened for it is: by the one line and exit code, never a run-time
+    // error, which would reach a redirected standard output.
+    if (setForm && error == 5) {
+        if (!name.Empty()) CloseFile(file);
+        CannotGet(name);
     }
     if (error != 0) IoError(error, name, "FileStamp");
     // By the name, not the handle: an opened file may have been given handle 0.

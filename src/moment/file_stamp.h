@@ -18,9 +18,10 @@ extern Text<255> LastFile;
 // stored as the even one below.
 // An empty name means LastFile; with nothing remembered, the standard input
 // handle. Outcomes:
-//   the file cannot be opened: " TEMPORAX: cannot get "name"", exit code 5;
-//   the stamp cannot be read or set, or the file closed: run-time error with
-//     the system's error number;
+//   the file cannot be opened, or (set form) may not take a stamp (access
+//     denied): " TEMPORAX: cannot get "name"", exit code 5;
+//   the stamp cannot otherwise be read or set, or the file closed: run-time
+//     error with the system's error number;
 //   set form with a year outside the stamp's years: run-time error 201, the file's
 //     stamp unchanged.
 struct Moment;

@@ -58,9 +58,13 @@ using Handle = uint16_t;
 constexpr Handle StdInHandle = 0;
 constexpr Handle StdOutHandle = 1;
 
+// DOS opens a file for its stamp with read and write access (open mode 2),
+// for both forms; a hosted build asks for what the form needs: the right to
+// read the stamp, or the right to write the file for setting it.
 enum class OpenMode : uint8_t {
-    Read = 0,       // command files
-    ReadWrite = 2,  // files whose stamp is read or set
+    Read,      // command files
+    GetStamp,  // files whose stamp is read
+    SetStamp,  // files whose stamp is set
 };
 
 // error is 0 on success, else the DOS error number (DosErr: 2 file not found,
@@ -113,7 +117,12 @@ uint16_t SetFileStamp(Handle file, uint32_t stamp);
 // reaches the console at once, whatever standard output is redirected to.
 // OpenCon returns 0 or the DOS error number.
 uint16_t OpenCon();
+// The bytes as they are: a name, a value or a word shows as the user gave it.
 void ConWrite(TextView text);
+// Text of the program's own in code page 437 (the pause prompt's 9Ch): a
+// console that shows another character set (a UTF-8 locale) shows the
+// characters it stands for.
+void ConWriteOwn(TextView text);
 void CloseCon();
 
 // Standard output, the platform's side: thin. The core buffers what it
@@ -140,8 +149,9 @@ TextView LineEnd();
 // A 32-bit count: a host shell may pass far more than the 63 a DOS tail
 // holds, 65,536 and more among them.
 uint32_t ParamCount();
-// Parameter i, 1-based, cut to the 255 characters a text holds.
-void ParamStr(uint32_t i, Text<255>& out);
+// Parameter i, 1-based, cut to the 255 characters a text holds; false when
+// it was cut (a host shell passes any length; a DOS tail holds 127 bytes).
+bool ParamStr(uint32_t i, Text<255>& out);
 
 // The value of the program's own environment variable whose name equals the
 // given name cut to 31 characters and upper-cased (a to z); empty when absent.
@@ -152,13 +162,17 @@ void OwnEnvVar(TextView name, Text<255>& value);
 // cut one, which would be another file, variable or command. DOS cuts the
 // words of its 127-byte command tail at 80, and int 21h 4B00h takes a path of
 // 79 characters (80 bytes with its zero) and a tail of 126 (128 bytes with
-// its length byte and CR). The hosted builds take what a Text holds: a word
-// of 254, so that a parameter cut at 255 still shows as too long, and a path
-// and a tail of 255.
+// its length byte and CR). The hosted builds take what a Text holds: a word,
+// a path and a tail of 255 (a longer parameter is refused, ParamStr).
 struct PlatformLimits {
     uint8_t Word, ProgramPath, CommandTail;
 };
 PlatformLimits Limits();
+
+// The interpreter that runs a ! line when COMSPEC is not set: none on DOS
+// (empty), which has no shell but the one COMSPEC names; the system's own
+// shell on the hosted builds.
+TextView DefaultInterpreter();
 
 // Runs the program at `path` (at most Limits().ProgramPath characters) with
 // the command tail (at most Limits().CommandTail) and the program's own

@@ -36,6 +36,7 @@ class DosBox:
         "session": "exists only on the host",
         "sessionout": "exists only on the host",
         "stdinclosed": "a DOS run always has standard input",
+        "stdinfrom": "DOS redirects no folder to standard input",
         "enter": "DOSBox gets keys typed ahead (keys), not pressed at the prompt",
     }
     records = [b"\\TXTOOL.COM S STAMPS"]

@@ -108,6 +108,7 @@ class FreeDos:
         "session": "exists only on the host",
         "sessionout": "exists only on the host",
         "stdinclosed": "a DOS run always has standard input",
+        "stdinfrom": "DOS redirects no folder to standard input",
         "dosver": "the FreeDOS kernel reports its own DOS version",
         "stampset": "the stamps passed are seen only by DOSBox's hook; FreeDOS checks stampsout",
     }

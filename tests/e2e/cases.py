@@ -36,10 +36,19 @@ Keys:
           "YYYY-MM-DD HH:MM:SS" (set with touch -d in the case's time zone)
   stampsout  modification times expected after the run, in the same form
   readonly   names of files to make read-only before the run
+  modes   on the host and under Wine, file permission bits to give files
+          before the run, name -> mode (0o222: writable, not readable)
+  tmpfs   True: the case's folder is on a tmpfs (/dev/shm), which holds
+          any stamp (ext4 cuts one after 2446 short); a stamp may then be
+          "@SECONDS" since 1970
+  owners  on the host, run as root: the owner to give files before the run,
+          name -> user (another user's file, or the asuser's own)
   asuser  on the host, run the program as this unprivileged user when the
           tests run as root (file permissions mean nothing to root)
   stdoutto  on the host, a file or device that standard output goes to (such
             as /dev/full); stdout is then not compared
+  stdinfrom  on the host, a file or folder of the case's folder that is
+            standard input (as "< D" gives it)
   stdinclosed  on the host, True: the program starts with standard input
             closed (no file descriptor 0)
   interrupt  on the host, the console text to wait for (a prompt of the
@@ -96,9 +105,9 @@ DEFAULT_TZ = "America/New_York"
 KNOWN_KEYS = {
     "words", "argv", "now", "tz", "env", "stdin", "files", "stdout", "con",
     "exit", "envout", "filesout", "host", "dos", "session", "sessionout",
-    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed",
+    "stamps", "stampsout", "readonly", "asuser", "stdoutto", "interrupt", "stdinclosed", "stdinfrom",
     "batch", "dosver", "stampset", "pending", "dosbox", "freedos", "enter", "keys", "free", "dirshows",
-    "windows", "driveb", "fulldisk",
+    "windows", "driveb", "fulldisk", "modes", "owners", "tmpfs",
 }
 
 

@@ -10,6 +10,7 @@ import sys
 import tempfile
 
 import cases as table
+from may_skip import required
 
 
 def interrupted(command, work, env, prompt):
@@ -33,7 +34,7 @@ def interrupted(command, work, env, prompt):
 
 
 def run_case(binary, case):
-    with tempfile.TemporaryDirectory(prefix="temporax-e2e-") as work:
+    with tempfile.TemporaryDirectory(prefix="temporax-e2e-", dir="/dev/shm" if case.get("tmpfs") else None) as work:
         for name, content in (case.get("files") or {}).items():
             path = os.path.join(work, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -44,6 +45,12 @@ def run_case(binary, case):
             subprocess.run(["touch", "-d", when, os.path.join(work, name)], check=True, env={**os.environ, "TZ": tz})
         for name in case.get("readonly") or []:
             os.chmod(os.path.join(work, name), 0o444)
+        for name, mode in (case.get("modes") or {}).items():
+            os.chmod(os.path.join(work, name), mode)
+        if case.get("owners") and os.geteuid() == 0:
+            import pwd
+            for name, user in case.get("owners").items():
+                os.chown(os.path.join(work, name), pwd.getpwnam(user).pw_uid, -1)
         prefix = []
         program = os.path.abspath(binary)
         if case.get("asuser") and os.geteuid() == 0:
@@ -86,6 +93,12 @@ def run_case(binary, case):
                 proc = subprocess.run(command, input=table.latin1(case.get("stdin", "")), stdout=out,
                                       stderr=subprocess.PIPE, cwd=work, env=env_bytes, timeout=60)
             proc.stdout = table.latin1(case.get("stdout", ""))
+        elif case.get("stdinfrom") is not None:
+            fd = os.open(os.path.join(work, case.get("stdinfrom")), os.O_RDONLY)
+            try:
+                proc = subprocess.run(command, stdin=fd, capture_output=True, cwd=work, env=env_bytes, timeout=60)
+            finally:
+                os.close(fd)
         elif case.get("stdinclosed"):
             # File descriptor 0 not open at all, as "<&-" leaves it.
             proc = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, cwd=work, env=env_bytes,
@@ -145,6 +158,16 @@ def main():
                 print(f"skip {case.where()}: {case.get('host')}")
                 continue
             total += 1
+            # Only root can give a file to another user; under CI the case
+            # must run.
+            if case.get("owners") and os.geteuid() != 0:
+                if required():
+                    failed += 1
+                    print(f"FAIL {case.where()}: the case gives files owners, which needs root")
+                else:
+                    total -= 1
+                    print(f"skip {case.where()}: the case gives files owners, which needs root")
+                continue
             problems = run_case(args.binary, case)
             if problems:
                 failed += 1

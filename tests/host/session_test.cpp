@@ -25,7 +25,10 @@
 int HostArgc = 0;
 char** HostArgv = nullptr;
 uint32_t ParamCount() { return 0; }
-void ParamStr(uint32_t, Text<255>& out) { out.Clear(); }
+bool ParamStr(uint32_t, Text<255>& out) {
+    out.Clear();
+    return true;
+}
 
 namespace {
 
@@ -349,6 +352,7 @@ TEST(SessionFormat, DamagedTextsNameTheirLine) {
         {"temporax-session 4\n", "line 1: not a session file"},
         // The first format, never shipped, is no session file.
         {"temporax-session 1\ndos 5.00\ncapacity 16\nentry A=1\n", "line 1: not a session file"},
+        {"temporax-session 2\ndos 5.00\ncapacity 16\nset B=tru", "line 4: the last line has no line end"},
         {"temporax-session 2\ndos 5.00\ncapacity 16\nentry A=1\n", "line 4: not a \"dos\", \"capacity\", \"set\""},
         {"temporax-session 2\ndos 5.00\ncapacity 16\nset A=1234567890123\n", "line 4: the entries take 17"},
         {"temporax-session 2\ndos 5.00\ncapacity 16\nunset \\x00\n", "line 4: a zero byte"},
@@ -372,7 +376,7 @@ TEST(SessionFormat, DamagedTextsNameTheirLine) {
     // 14 bytes of entry, its zero byte and the terminator fill 16 exactly.
     static SessionState st;
     std::string error;
-    EXPECT_TRUE(Parse("temporax-session 2\ndos 5.00\ncapacity 16\nset A=123456789012", st, error)) << error;
+    EXPECT_TRUE(Parse("temporax-session 2\ndos 5.00\ncapacity 16\nset A=123456789012\n", st, error)) << error;
 }
 
 }  // namespace

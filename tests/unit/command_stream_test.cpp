@@ -59,14 +59,16 @@ TEST_F(CommandStream, RemarkAndEqualsAndPrefixes) {
 }
 
 TEST_F(CommandStream, AWordIsCutToItsLengthButNeverAName) {
-    // 80 characters on DOS, 254 on the hosted builds whose core this is.
-    const size_t most = Limits().Word;
+    // A DOS word: 80 characters.
+    const size_t most = 80;
+    Fake().Limits.Word = most;
     // Text keeps the cut: "'" and more characters than a word writes the rest of a word.
     EXPECT_EQ(Run({"'" + std::string(most + 19, 'x')}), 0);
     EXPECT_EQ(Fake().Out, std::string(most - 1, 'x'));
     // A cut name would select another file or variable: the word is refused.
     for (std::string lead : {"@", "O", "o*", "V", "E", "P", "Q", "R", "C", "!", "-V", "/@"}) {
         ResetFake();
+        Fake().Limits.Word = most;
         Fake().Files[std::string(most - 1, 'N')].Content = "";
         std::string word = lead + std::string(most + 1 - lead.size(), 'N');
         EXPECT_EQ(Run({word}), 7) << lead;
@@ -83,6 +85,25 @@ TEST_F(CommandStream, AWordIsCutToItsLengthButNeverAName) {
     FakeProcesses({std::string(30, 'A') + "=1"});
     EXPECT_EQ(Run({"X#+" + std::string(30, 'A')}), 0);
     EXPECT_EQ(Fake().Con, " TEMPORAX:  2006 4 29, 45296\n TEMPORAX: ends OK.\n");
+}
+
+TEST_F(CommandStream, AParameterLongerThanAWordIsRefusedNotCut) {
+    // The hosted builds' words: 255 characters, a command and a name of 254.
+    EXPECT_EQ(Run({"'" + std::string(254, 'x')}), 0);
+    EXPECT_EQ(Fake().Out, std::string(254, 'x'));
+    ResetFake();
+    Fake().Files[std::string(254, 'N')].Content = "";
+    EXPECT_EQ(Run({"@" + std::string(254, 'N')}), 0);
+    EXPECT_EQ(Fake().Opened.size(), 1u);
+    for (std::string lead : {"'", "O*", "V", "T"}) {
+        ResetFake();
+        std::string word = lead + std::string(256 - lead.size() + 40, 'N');
+        EXPECT_EQ(Run({"F1", "PA", word, "PB"}), 7) << lead;
+        EXPECT_EQ(Fake().Con, " TEMPORAX: \"" + word.substr(0, 255) + "\" Word too long (over 255 characters)\n")
+            << lead;
+        // The words before it ran; nothing of this one did.
+        EXPECT_EQ(Fake().Out, "SET A=2006-04-29\n") << lead;
+    }
 }
 
 TEST_F(CommandStream, EveryParameterRunsHoweverMany) {

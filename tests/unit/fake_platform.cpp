@@ -71,7 +71,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     std::string n = Str(name);
     auto it = state.Files.find(n);
     if (it == state.Files.end()) return OpenResult{0, static_cast<uint16_t>(n.find('/') != std::string::npos ? 3 : 2)};
-    if (mode == OpenMode::ReadWrite && it->second.ReadOnly) return OpenResult{0, 5};
+    if (mode != OpenMode::Read && it->second.ReadOnly) return OpenResult{0, 5};
     Handle h = state.NextHandle++;
     state.Handles[h] = {n, 0};
     state.Opened.push_back(n);
@@ -97,6 +97,7 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     size_t* pos;
     bool device;
     if (file == StdInHandle) {
+        if (state.StdInError != 0) return ReadResult{0, state.StdInError};
         content = &state.StdIn;
         pos = &state.StdInPos;
         device = state.StdInDevice;
@@ -131,6 +132,7 @@ StampResult GetFileStamp(Handle file) {
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     auto it = state.Handles.find(file);
     if (it == state.Handles.end()) return 6;
+    if (state.StampSetError != 0) return state.StampSetError;
     state.Files[it->second.first].Stamp = stamp;
     return 0;
 }
@@ -141,6 +143,7 @@ static void Keep(std::string& to, TextView text) {
     if (to.size() < state.TextLimit) to.append(text.data, std::min<size_t>(text.size, state.TextLimit - to.size()));
 }
 void ConWrite(TextView text) { Keep(state.Con, text); }
+void ConWriteOwn(TextView text) { Keep(state.Con, text); }
 void CloseCon() {}
 OutBuffer StdOutBuffer() {
     static std::vector<char> buffer;
@@ -157,10 +160,11 @@ bool StdOutIsConsole() { return state.OutIsConsole; }
 TextView LineEnd() { return TextView("\n", 1); }
 
 uint32_t ParamCount() { return static_cast<uint32_t>(state.Params.size()); }
-void ParamStr(uint32_t i, Text<255>& out) {
+bool ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
+    return p.size() <= 255;
 }
 
 void OwnEnvVar(TextView name, Text<255>& value) {
@@ -172,6 +176,9 @@ void OwnEnvVar(TextView name, Text<255>& value) {
         value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
 }
 
+TextView DefaultInterpreter() {
+    return TextView(state.DefaultInterpreter.data(), static_cast<uint8_t>(state.DefaultInterpreter.size()));
+}
 uint16_t RunProgram(TextView path, TextView tail) {
     state.Runs.push_back({Str(path), Str(tail)});
     return state.RunError;

@@ -47,6 +47,7 @@ struct FakeState {
     size_t TextLimit = static_cast<size_t>(-1);
     std::vector<std::string> Params;
     std::string StdIn;
+    uint16_t StdInError = 0;  // what a read of standard input answers, when not 0
     size_t StdInPos = 0;
     bool StdInDevice = false;  // standard input is the console: as Device above
     // The size of Out at each read of a file or of standard input.
@@ -59,15 +60,17 @@ struct FakeState {
     // give the .COM's 512.
     uint16_t ReadBufferSize = 16384;
     uint16_t StampReadError = 0;
+    uint16_t StampSetError = 0;
 
     std::map<std::string, std::string> OwnEnv;
     std::vector<std::pair<std::string, std::string>> Runs;  // path, tail
     uint16_t RunError = 0;  // what RunProgram answers
+    std::string DefaultInterpreter;  // DOS's: none
     int VectorSwaps = 0;
 
     DosVersion Version{5, 0};
     // The hosted builds' limits; a test of DOS's sets them to 80, 79, 126.
-    PlatformLimits Limits{254, 255, 255};
+    PlatformLimits Limits{255, 255, 255};
     uint16_t Psp = 0;
     std::vector<uint8_t> Memory = std::vector<uint8_t>(1 << 20, 0);
 };

@@ -125,6 +125,40 @@ TEST_F(Output, PauseReadsOneLineAsDosEndsLines) {
     EXPECT_EQ(Fake().StdInPos, Fake().StdIn.size());
 }
 
+TEST_F(Output, PauseStopsAsAtDoesWhenStandardInputFails) {
+    // Closed (6) or a folder (5): the prompt's line ends, then the stop.
+    for (uint16_t error : {uint16_t{6}, uint16_t{5}}) {
+        ResetFake();
+        Fake().StdInError = error;
+        EXPECT_EQ(StopCode([] { DoCommand("\x9c"); }), error);
+        std::string reason = error == 6 ? "invalid handle" : "access denied";
+        EXPECT_EQ(Fake().Con, " TEMPORAX: \x9c ? \n TEMPORAX: standard input: " + reason + "\n");
+        EXPECT_EQ(Fake().Out, "Runtime error 00" + std::to_string(error) + " at CmdPause.\n");
+    }
+    // The end of standard input is an Enter.
+    ResetFake();
+    DoCommand("\x9c");
+    EXPECT_EQ(Fake().Con, " TEMPORAX: \x9c ? ");
+}
+
+TEST_F(Output, WithoutCOMSPECTheFailureNamesWhatWasToRun) {
+    // DOS has no shell but COMSPEC's: nothing runs, and the message says why.
+    FakeProcesses({});
+    EXPECT_EQ(StopCode([] { DoCommand("!X"); }), 10);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot run: COMSPEC is not set\n");
+    EXPECT_TRUE(Fake().Runs.empty());
+    EXPECT_EQ(Fake().VectorSwaps, 0);
+    // A hosted build runs its own shell, and a failure names it.
+    ResetFake();
+    FakeProcesses({});
+    Fake().DefaultInterpreter = "/bin/sh";
+    Fake().RunError = 8;
+    EXPECT_EQ(StopCode([] { DoCommand("!X"); }), 10);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot run \"/bin/sh\": not enough memory\n");
+    ASSERT_EQ(Fake().Runs.size(), 1u);
+    EXPECT_EQ(Fake().Runs[0].first, "/bin/sh");
+}
+
 TEST_F(Output, AProgramThatCannotStartEndsTheRun) {
     Fake().OwnEnv["COMSPEC"] = "C:\\NO\\COMMAND.COM";
     Fake().RunError = 2;

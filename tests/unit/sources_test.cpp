@@ -93,6 +93,24 @@ TEST_F(Sources, StampFailures) {
     EXPECT_EQ(Fake().Out, "Runtime error 006 at FileStamp.\n");
 }
 
+TEST_F(Sources, SetFormRefusalIsCannotGet) {
+    // A file that opens but may not take a stamp (access denied) gets the
+    // line of one that cannot be opened, and no run-time error on standard
+    // output; the file is closed all the same.
+    Fake().Files["F.DAT"].Stamp = 0x349D645Cu;
+    Fake().StampSetError = 5;
+    EXPECT_EQ(StopCode([] { DoCommand("O*F.DAT"); }), 5);
+    EXPECT_EQ(Fake().Con, " TEMPORAX: cannot get \"F.DAT\"\n");
+    EXPECT_EQ(Fake().Out, "");
+    EXPECT_TRUE(Fake().Handles.empty());
+    EXPECT_EQ(Fake().Files["F.DAT"].Stamp, 0x349D645Cu);
+    // A disk's own failure (write-protected) stays the run-time error.
+    Fake().Con.clear();
+    Fake().StampSetError = 19;
+    EXPECT_EQ(StopCode([] { DoCommand("O*F.DAT"); }), 19);
+    EXPECT_EQ(Fake().Out, "Runtime error 019 at FileStamp.\n");
+}
+
 TEST_F(Sources, SetFormRefusesYearsTheStampCannotHold) {
     Fake().Files["F.DAT"].Stamp = 0x349D645Cu;
     for (int16_t year : {int16_t{1979}, int16_t{2108}, int16_t{-31000}}) {

@@ -44,6 +44,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -60,7 +61,7 @@ WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 # What only the host's runner does. A case with argv runs its words here, as
 # on DOS; asuser needs no other user here, as a file's read-only attribute
 # binds every user of Windows.
-HOST_ONLY_KEYS = ("stdoutto", "stdinclosed")
+HOST_ONLY_KEYS = ("stdoutto", "stdinclosed", "stdinfrom", "owners")
 # A Wine launch's time limit: 60 s and 5 s a case at least, more once a
 # launch has been slow (a loaded machine), at most 15 minutes.
 DEADLINES = Deadlines(floor=60, per_item=5, ceiling=900)
@@ -190,6 +191,10 @@ def wants_session(case):
     return any(case.get(k) is not None for k in ("session", "sessionout", "envout"))
 
 
+# The folders on /dev/shm of the cases that want a tmpfs, removed at the end.
+TMPFS_FOLDERS = []
+
+
 def prepare_case(case, folder, program, disks):
     """Writes the case's folder and returns its batch lines; program is
     TEMPORAX.EXE in the folder on PATH; disks makes a full disk."""
@@ -198,7 +203,12 @@ def prepare_case(case, folder, program, disks):
         used.append("argv")
     if used:
         raise TableError(f"{', '.join(used)} exists only on the host")
-    os.makedirs(folder)
+    if case.get("tmpfs"):
+        os.makedirs(os.path.dirname(folder), exist_ok=True)
+        TMPFS_FOLDERS.append(tempfile.mkdtemp(prefix="temporax-wine-", dir="/dev/shm"))
+        os.symlink(TMPFS_FOLDERS[-1], folder)
+    else:
+        os.makedirs(folder)
     tz = case.get("tz", table.DEFAULT_TZ)
     for name, content in (case.get("files") or {}).items():
         path = os.path.join(folder, name)
@@ -209,6 +219,8 @@ def prepare_case(case, folder, program, disks):
         subprocess.run(["touch", "-d", when, os.path.join(folder, name)], check=True, env={**os.environ, "TZ": tz})
     for name in case.get("readonly") or []:
         os.chmod(os.path.join(folder, name), 0o444)
+    for name, mode in (case.get("modes") or {}).items():
+        os.chmod(os.path.join(folder, name), mode)
     with open(os.path.join(folder, "IN"), "wb") as f:
         f.write(table.latin1(case.get("stdin", "")))
     if case.get("fulldisk") is not None:
@@ -551,6 +563,8 @@ def main():
         return run_table(args, wine, disks)
     finally:
         disks.release()
+        for folder in TMPFS_FOLDERS:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def run_table(args, wine, disks):

@@ -44,6 +44,9 @@ void ConWrite(TextView text) {
     if (ConOpen) WriteHandle(ConHandle, text.data, text.size);
 }
 
+// The console's code page is the program's own.
+void ConWriteOwn(TextView text) { ConWrite(text); }
+
 void CloseCon() {
     if (!ConOpen) return;
     ConOpen = false;

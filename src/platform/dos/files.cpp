@@ -30,7 +30,7 @@ ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[dept
 OpenResult OpenFile(TextView name, OpenMode mode) {
     AsciiZ path(name);
     DosRegs r;
-    r.ax = static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode));
+    r.ax = mode == OpenMode::Read ? 0x3D00 : 0x3D02;
     r.dx = Offset(path.Z);
     if (DosCall(r)) return OpenResult{0, r.ax};
     return OpenResult{r.ax, 0};

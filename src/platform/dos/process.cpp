@@ -64,11 +64,12 @@ uint32_t ParamCount() {
     return count;
 }
 
-void ParamStr(uint32_t i, Text<255>& out) {
+bool ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     uint8_t start;
     uint8_t length = FindParam(i, start);
     for (uint8_t k = 0; k < length; ++k) out.Append(static_cast<char>(TailByte(static_cast<uint8_t>(start + k))));
+    return true;
 }
 
 void OwnEnvVar(TextView name, Text<255>& value) {
@@ -147,6 +148,8 @@ constexpr uint8_t MaxProgramPath = 79;
 constexpr uint8_t MaxCommandTail = 126;
 
 PlatformLimits Limits() { return PlatformLimits{80, MaxProgramPath, MaxCommandTail}; }
+
+TextView DefaultInterpreter() { return TextView(); }
 
 uint16_t RunProgram(TextView path, TextView tail) {
     char pathZ[MaxProgramPath + 1];

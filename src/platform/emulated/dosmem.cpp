@@ -397,7 +397,8 @@ void SayNotKept() {
         if (!first) Said.Add(", ");
         Said.Add(record + 1, EntryNameSize(record + 1, n - 1));
     }
-    Said.Add(" (TEMPORAX_DOSMEM names no file); take the text with for /f, or write a SET file and CALL it");
+    Said.Add(" (TEMPORAX_DOSMEM names no file); ");
+    Said.Add(HostKeepAdvice);
     SayEnd();
 }
 

@@ -20,7 +20,7 @@ char OutBytes[32768];
 }  // namespace
 
 // A hosted shell hands over words as long as the text that carries them.
-PlatformLimits Limits() { return PlatformLimits{254, 255, 255}; }
+PlatformLimits Limits() { return PlatformLimits{255, 255, 255}; }
 
 OutBuffer StdOutBuffer() { return OutBuffer{OutBytes, sizeof OutBytes}; }
 

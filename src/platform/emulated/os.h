@@ -33,6 +33,10 @@ size_t HostProgramPath(char* out, size_t size);
 // once, before OpenSessionFile.
 bool HostSessionPath(LongText& named);
 
+// The ways that keep a value where no session keeps a write, in the idioms
+// of the system's own shell, for the message that says so.
+extern const char HostKeepAdvice[];
+
 // Ends the process at once with the exit code: nothing more is flushed.
 [[noreturn]] void HostExitNow(ExitCode code);
 

@@ -200,7 +200,7 @@ uint32_t EntryNameSize(const char* entry, uint32_t size) {
 
 bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionError& error) {
     st.Reset();
-    bool haveDos = false, haveCapacity = false, needEnd = false, ended = false;
+    bool haveDos = false, haveCapacity = false, needEnd = false, ended = false, lastCut = false;
     uint32_t number = 0, setBytes = 1;
     uint32_t pos = 0;
     static char decoded[MaxSessionFileBytes];
@@ -209,6 +209,7 @@ bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionErro
         const void* nl = std::memchr(line, '\n', size - pos);
         uint32_t n = nl == nullptr ? size - pos : static_cast<uint32_t>(static_cast<const char*>(nl) - line);
         pos += nl == nullptr ? n : n + 1;
+        lastCut = nl == nullptr;
         ++number;
         if (n > 0 && line[n - 1] == '\r') --n;
         if (std::memchr(line, '\0', n) != nullptr) return Fail(error, number, "a zero byte cannot stand in a line");
@@ -255,6 +256,9 @@ bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionErro
     }
     if (number == 0) return Fail(error, 1, "the file is empty");
     if (needEnd && !ended) return Fail(error, number, "no \"end\" line: the file is cut short");
+    // A format 2 file has no "end" line: its last line end is what shows it
+    // whole, so a value cut in mid-line is not taken for the whole value.
+    if (!needEnd && lastCut) return Fail(error, number, "the last line has no line end: the file is cut short");
     if (!haveDos) return Fail(error, number, "no \"dos\" line");
     if (!haveCapacity) return Fail(error, number, "no \"capacity\" line");
     if (setBytes > st.Capacity) {

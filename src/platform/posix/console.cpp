@@ -100,13 +100,15 @@ bool HostUtf8Locale() {
     return Utf8 == 1;
 }
 
-void HostConWrite(const char* p, size_t n) {
-    // Control bytes from the words are shown as ^X, so that none of them
-    // acts on the terminal (an escape sequence, a bell); a TAB is harmless
-    // and stays, and so does the line end that closes the write. In a UTF-8
-    // locale the bytes from 80h up are shown as the characters of code page
-    // 437 that they are.
-    bool utf8 = HostUtf8Locale();
+namespace {
+
+// Control bytes are shown as ^X, so that none of them acts on the terminal
+// (an escape sequence, a bell); a TAB is harmless and stays, and so does the
+// line end that closes the write. In a UTF-8 locale the program's own bytes
+// from 80h up are shown as the characters of code page 437 that they are;
+// the user's bytes (a name, a value) are written as given.
+void Show(const char* p, size_t n, bool own) {
+    bool utf8 = own && HostUtf8Locale();
     char shown[512];
     size_t m = 0;
     for (size_t k = 0; k < n; ++k) {
@@ -130,11 +132,20 @@ void HostConWrite(const char* p, size_t n) {
     (void)HostWriteAll(STDERR_FILENO, shown, m);
 }
 
+}  // namespace
+
+void HostConWrite(const char* p, size_t n) { Show(p, n, false); }
+
 uint16_t OpenCon() { return 0; }
 
 void ConWrite(TextView text) {
     HostCheckBreak();
-    HostConWrite(text.data, text.size);
+    Show(text.data, text.size, false);
+}
+
+void ConWriteOwn(TextView text) {
+    HostCheckBreak();
+    Show(text.data, text.size, true);
 }
 
 void CloseCon() {}

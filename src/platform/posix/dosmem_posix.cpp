@@ -25,4 +25,7 @@ size_t HostProgramPath(char* out, size_t size) {
     return n;
 }
 
+// A shell script takes the bare text, or keeps a session.
+const char HostKeepAdvice[] = "take the text with $(temporax ... R), or name a session file in TEMPORAX_DOSMEM";
+
 void HostExitNow(ExitCode code) { _exit(static_cast<uint8_t>(code)); }

@@ -51,15 +51,6 @@ uint16_t DosError(int err, const char* path) {
     }
 }
 
-// The handles that OpenFile opened for reading alone although writing was
-// asked for: their stamp is read, not set.
-uint8_t StampOnly[0x10000 / 8];
-void MarkStampOnly(int fd, bool on) {
-    uint8_t bit = static_cast<uint8_t>(1u << (fd & 7));
-    StampOnly[fd >> 3] = static_cast<uint8_t>(on ? StampOnly[fd >> 3] | bit : StampOnly[fd >> 3] & ~bit);
-}
-bool IsStampOnly(int fd) { return (StampOnly[fd >> 3] >> (fd & 7) & 1) != 0; }
-
 // The local time that the C library shows at an instant, less the instant.
 bool OffsetAt(int64_t utc, int64_t& offset) {
     time_t t = static_cast<time_t>(utc);
@@ -74,21 +65,15 @@ bool OffsetAt(int64_t utc, int64_t& offset) {
 OpenResult OpenFile(TextView name, OpenMode mode) {
     HostCheckBreak();
     CName path(name);
-    // A file whose stamp is read or set is opened for writing where it can
-    // be; reading the stamp needs only the right to read it, as on Linux,
-    // so a file this user may not write opens for reading, and only setting
-    // its stamp is refused (SetFileStamp). No handle is passed on to a !
-    // child.
-    int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    // Reading a stamp needs only the right to read the file, as on Linux;
+    // setting it needs the right to write the file, so a file its owner may
+    // write but not read (mode 0222) opens for writing alone, as touch
+    // opens it. No handle is passed on to a ! child.
+    int flags = (mode == OpenMode::SetStamp ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     int fd;
-    bool stampOnly;
     do {
-        stampOnly = false;
         fd = open(path.Z, flags);
-        if (fd < 0 && mode == OpenMode::ReadWrite && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
-            fd = open(path.Z, O_RDONLY | O_CLOEXEC);
-            stampOnly = true;
-        }
+        if (fd < 0 && mode == OpenMode::SetStamp && errno == EACCES) fd = open(path.Z, O_WRONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR && (HostCheckBreak(), true));
     if (fd < 0) return OpenResult{0, DosError(errno, path.Z)};
     // A file never takes the place of a closed standard stream: with
@@ -111,7 +96,6 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         close(fd);
         return OpenResult{0, 4};
     }
-    MarkStampOnly(fd, stampOnly);
     return OpenResult{static_cast<Handle>(fd), 0};
 }
 
@@ -136,9 +120,14 @@ StampResult GetFileStamp(Handle file) {
     struct stat st;
     if (fstat(file, &st) != 0) return StampResult{0, 6};
     HostPrepareLocalTime();
+    // A folder is no file, also as standard input (O without a name), as
+    // reading it is refused (@): DOS opens no folder as a file.
+    if (S_ISDIR(st.st_mode)) return StampResult{0, 5};
     struct tm tm;
     time_t t = st.st_mtime;
-    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
+    // A time too far out for a year of local time (the C library's year is
+    // an int) is no DOS date either.
+    if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 13};
     int year = tm.tm_year + 1900;
     // A FAT stamp cannot name a year outside its 128: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".
@@ -152,12 +141,11 @@ StampResult GetFileStamp(Handle file) {
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
-    // Setting a stamp needs the right to write the file: a file that opened
-    // for reading alone is refused. A file without any write permission bit
-    // is refused to root too, as DOS's read-only attribute binds everyone.
+    // A file without any write permission bit is refused to root too, as
+    // DOS's read-only attribute binds everyone.
     struct stat st;
     if (fstat(file, &st) != 0) return 6;
-    if (IsStampOnly(file) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
+    if (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 5;
     StampFields f = UnpackFatStamp(stamp);
     // Not mktime, whose choice in the repeated hour depends on its earlier
     // calls: the instant is chosen by the program's own rule.

@@ -1,6 +1,7 @@
 // The host program: keeps argv for the parameters, takes the break signals
 // (break.cpp), answers --help and --version, and hands over to the core.
 #include <csignal>
+#include <cstring>
 
 #include "platform/core_services.h"
 #include "platform/dos_services.h"
@@ -18,13 +19,15 @@ uint32_t ParamCount() { return HostArgc < 1 ? 0 : static_cast<uint32_t>(HostArgc
 // characters they are in code page 437, U+00AC and U+00A3, two bytes each:
 // at the command's place (after a "-" or "/"), such a character is the
 // command's byte. Elsewhere in a word (a file name) the bytes stay.
-void ParamStr(uint32_t i, Text<255>& out) {
+bool ParamStr(uint32_t i, Text<255>& out) {
     // A break is seen between words, also in a run of words that call no
     // other service.
     HostCheckBreak();
     out.Clear();
-    if (i >= static_cast<uint32_t>(HostArgc)) return;
-    TextView word(HostArgv[i]);
+    if (i >= static_cast<uint32_t>(HostArgc)) return true;
+    const char* whole = HostArgv[i];
+    size_t length = std::strlen(whole);
+    TextView word(whole);
     uint8_t at = CommandPlace(word);
     if (HostUtf8Locale() && word.size >= at + 2 && static_cast<unsigned char>(word[at]) == 0xC2) {
         unsigned char second = static_cast<unsigned char>(word[at + 1]);
@@ -32,11 +35,14 @@ void ParamStr(uint32_t i, Text<255>& out) {
         if (command != '\0') {
             out.Append(word.First(at));
             out.Append(TextView(&command, 1));
-            out.Append(word.Sub(static_cast<uint8_t>(at + 2)));
-            return;
+            // The rest from the whole parameter: the word is a byte shorter.
+            size_t rest = length - at - 2;
+            out.Append(TextView(whole + at + 2, static_cast<uint8_t>(rest < 255 ? rest : 255)));
+            return length - 1 <= 255;
         }
     }
     out.Append(word);
+    return length <= 255;
 }
 
 int main(int argc, char** argv) {

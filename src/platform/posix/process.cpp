@@ -111,16 +111,14 @@ void BuildEnvironment(unsigned childLevel) {
 
 }  // namespace
 
+TextView DefaultInterpreter() { return "/bin/sh"; }
+
 uint16_t RunProgram(TextView path, TextView tail) {
     unsigned level = EnclosingRuns();
     if (level + 1 >= NestingLimit) return NotEnoughMemory;
     char interpreter[256];
-    if (path.Empty()) {
-        std::memcpy(interpreter, "/bin/sh", 8);
-    } else {
-        std::memcpy(interpreter, path.data, path.size);
-        interpreter[path.size] = '\0';
-    }
+    std::memcpy(interpreter, path.data, path.size);
+    interpreter[path.size] = '\0';
     char line[256];
     TextView command = tail;
     if (command.size >= 4 && std::memcmp(command.data, " /C ", 4) == 0) command = command.Sub(4, 255);

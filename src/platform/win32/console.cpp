@@ -73,6 +73,9 @@ void ConWrite(TextView text) {
     (void)Win32WriteAll(Win32ConHandle(), text.data, text.size);
 }
 
+// The console's code page (437 or 850) shows the program's 9Ch as it is.
+void ConWriteOwn(TextView text) { ConWrite(text); }
+
 void CloseCon() {}
 
 bool WriteStdOut(const char* data, uint16_t size) {

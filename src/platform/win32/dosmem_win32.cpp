@@ -281,4 +281,7 @@ void CloseSessionFile() {
 // Messages are written as they are, as DOS writes them.
 void HostConWrite(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
+// A batch file of cmd.exe takes the bare text, or CALLs what P wrote.
+const char HostKeepAdvice[] = "take the text with for /f, or write a SET file and CALL it";
+
 void HostExitNow(ExitCode code) { ExitProcess(static_cast<uint8_t>(code)); }

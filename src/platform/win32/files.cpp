@@ -14,8 +14,6 @@ namespace {
 constexpr Handle FirstFile = 5;
 constexpr Handle Slots = 64;
 HANDLE Files[Slots];
-// A file whose stamp can be read but not set: opened for its attributes only.
-bool StampOnly[Slots];
 
 HANDLE Native(Handle file) {
     if (file == StdInHandle) return GetStdHandle(STD_INPUT_HANDLE);
@@ -81,19 +79,21 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         path[n] = L'\0';
     }
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    // Setting a stamp needs the right to write the file: a read-only file
+    // is refused at the open. Reading one needs no more than the right to
+    // read the attributes, as on Windows: a read-only file, or one another
+    // program holds, gives its stamp.
+    DWORD access = mode == OpenMode::SetStamp ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     HANDLE h = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool stampOnly = false;
-    // Reading a stamp needs no more than the right to read the attributes,
-    // as on Windows: a read-only file, or one another program holds, gives
-    // its stamp; setting it is refused then.
-    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::ReadWrite) {
+    // A file that may be written but not read takes a stamp all the same.
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::SetStamp && GetLastError() == ERROR_ACCESS_DENIED)
+        h = CreateFileW(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::GetStamp) {
         DWORD error = GetLastError();
         if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
             h = CreateFileW(path, FILE_READ_ATTRIBUTES, share | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-            stampOnly = h != INVALID_HANDLE_VALUE;
-            if (!stampOnly) SetLastError(error);
+            if (h == INVALID_HANDLE_VALUE) SetLastError(error);
         }
     }
     if (h == INVALID_HANDLE_VALUE) return OpenResult{0, DosError(GetLastError())};
@@ -103,7 +103,6 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
         return OpenResult{0, 5};
     }
     Files[slot] = h;
-    StampOnly[slot] = stampOnly;
     return OpenResult{slot, 0};
 }
 
@@ -142,9 +141,11 @@ StampResult GetFileStamp(Handle file) {
     if (h == INVALID_HANDLE_VALUE || !GetFileTime(h, nullptr, nullptr, &written)) return StampResult{0, 6};
     SYSTEMTIME utc, local;
     TIME_ZONE_INFORMATION zone;
+    // A time that Windows cannot show as a date (beyond the year 30827) is
+    // no DOS date either.
     if (!FileTimeToSystemTime(&written, &utc) || !ZoneOfYear(utc.wYear, zone) ||
         !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
-        return StampResult{0, 5};
+        return StampResult{0, 13};
     // A FAT stamp cannot name a year outside its 128: rather than hand over
     // a wrong date, the read fails with DOS error 13, "invalid data".
     if (local.wYear < StampFirstYear || local.wYear > StampLastYear) return StampResult{0, 13};
@@ -158,7 +159,6 @@ StampResult GetFileStamp(Handle file) {
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
     HANDLE h = Native(file);
     if (h == INVALID_HANDLE_VALUE) return 6;
-    if (file < Slots && StampOnly[file]) return 5;
     StampFields f = UnpackFatStamp(stamp);
     // Not TzSpecificLocalTimeToSystemTime, which makes its own choice in the
     // repeated and the skipped hour: the instant is chosen by the program's

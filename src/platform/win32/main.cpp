@@ -184,14 +184,15 @@ void GnuOption() {
 
 uint32_t ParamCount() { return static_cast<uint32_t>(WordCount); }
 
-void ParamStr(uint32_t i, Text<255>& out) {
+bool ParamStr(uint32_t i, Text<255>& out) {
     // A break is seen between words, also in a run of words that call no
     // other service.
     Win32CheckBreak();
     out.Clear();
-    if (i < 1 || i > WordCount) return;
+    if (i < 1 || i > WordCount) return true;
     Current = i;
     out.Append(Shown(Words[i - 1]));
+    return Words[i - 1].ByteSize <= 255;
 }
 
 namespace {

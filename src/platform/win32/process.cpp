@@ -147,10 +147,6 @@ bool AppendProgram(TextView path, uint32_t& used) {
             return true;
         }
     }
-    if (path.Empty()) {
-        for (const wchar_t* p = L"cmd.exe"; *p != L'\0'; ++p) Line[used++] = *p;
-        return true;
-    }
     int w = Win32ToWide(path.data, path.size, Line + used, LineRoom - used - 2);
     if (w < 0) return false;
     used += static_cast<uint32_t>(w);
@@ -158,6 +154,8 @@ bool AppendProgram(TextView path, uint32_t& used) {
 }
 
 }  // namespace
+
+TextView DefaultInterpreter() { return "cmd.exe"; }
 
 uint16_t RunProgram(TextView path, TextView tail) {
     // The line: the program's path in quotes, then the tail. What does not
