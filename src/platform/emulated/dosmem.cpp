@@ -57,6 +57,9 @@ struct HostSession {
     // What this run's changes are taken against: the top-level block at the
     // start (the process environment with the file's changes).
     EntryList StartBlock;
+    // What the program's own block started as: the level-0 writes and
+    // removals that a child inherits are taken against it.
+    EntryList OwnStart;
 };
 HostSession Session;
 
@@ -91,11 +94,18 @@ void SayNamed(const char* before, const char* after) {
     Halt(ExitCode::SessionFile);
 }
 
+// A process variable that the block has no room for.
+bool Dropped = false;
+
 // The process environment's entries, as many as a block of the largest size
 // holds with its room to spare.
 void TakeEntry(const char* entry, size_t size, void* context) {
     auto& list = *static_cast<EntryList*>(context);
-    if (size == 0 || size + 1 + list.BlockBytes() + SpareBytes > MaxSessionCapacity) return;
+    if (size == 0) return;
+    if (size + 1 + list.BlockBytes() + SpareBytes > MaxSessionCapacity) {
+        Dropped = true;
+        return;
+    }
     // A zero byte cannot stand in an entry: what follows it is not the entry's.
     const void* zero = std::memchr(entry, '\0', size);
     list.Add(entry, zero == nullptr ? size : static_cast<size_t>(static_cast<const char*>(zero) - entry));
@@ -233,6 +243,14 @@ void Build() {
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
     ProcessEntries(Process);
+    // Said once: a read of such a variable is not silently empty.
+    if (Dropped) {
+        SayStart();
+        Said.Add("the process environment passes the 32 KiB DOS block; the variables that do not fit it read as "
+                 "unset, and a ! child still gets them");
+        SayEnd();
+    }
+    Session.OwnStart = Process;
     if (named) Session.Existed = ReadSession();
     // The program's own block: its entries, then the word 1 and its path.
     BlockOf(Process, OwnBytes);
@@ -317,32 +335,11 @@ void OwnEnvVar(TextView name, Text<255>& value) {
     }
 }
 
-uint32_t HostOwnEnvironment(char* out, uint32_t size) {
+void HostOwnChanges(ChangeList& out) {
     EnsureBuilt();
     ReadEntries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv), Entries);
-    const char* at = Entries.Text.Data;
-    const char* end = at + Entries.Text.Size;
-    const char* e;
-    uint32_t n, used = 0, count = 0;
-    // Whole entries only, and room for the last zero byte.
-    while (NextText(at, end, e, n) && used + n + 2 <= size) {
-        std::memcpy(out + used, e, n + 1);
-        used += n + 1;
-        ++count;
-    }
-    if (used < size) out[used] = '\0';
-    return count;
-}
-
-void HostTopChanges(void (*each)(const char* text, uint16_t size, bool set, void* context), void* context) {
-    EnsureBuilt();
-    CurrentSession(Now);
-    const char* at = Now.Changes.Text.Data;
-    const char* end = at + Now.Changes.Text.Size;
-    const char* record;
-    uint32_t n;
-    // Each record is its kind byte ('s' or 'u') and the entry or the name.
-    while (NextText(at, end, record, n)) each(record + 1, static_cast<uint16_t>(n - 1), record[0] == 's', context);
+    out.Clear();
+    RecordChanges(Session.OwnStart, Entries, out);
 }
 
 namespace {

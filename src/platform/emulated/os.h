@@ -49,6 +49,12 @@ void HostHoldBreaks(bool hold);
 // every message is written.
 void HostConWrite(const char* text, size_t size);
 
+// Starts the program at `path` with the command tail (RunProgram's), with
+// the process's own environment and the changes HostChildChanges gives
+// applied to it, and waits for it to end. Returns 0 once it has run, or the
+// DOS error number nearest to why it could not start.
+uint16_t HostSpawn(TextView path, TextView tail);
+
 // --- The file itself -------------------------------------------------------
 
 // How long a run waits for another run to let go of the session.
