@@ -111,6 +111,10 @@ uint16_t OpenCon();
 void ConWrite(TextView text);
 void CloseCon();
 
+// Every message on the console begins with this, the core's and the
+// platform's own alike.
+constexpr TextView MessagePrefix{" TEMPORAX: "};
+
 // Standard output, the platform's side: thin. The core buffers what it
 // writes (StdOutWrite below) in the memory StdOutBuffer gives, as large as
 // the platform's memory allows (a .COM keeps to 256 bytes), and hands full

@@ -75,7 +75,7 @@ LongText Said;
 
 void SayStart() {
     Said.Clear();
-    Said.Add(" TEMPORAX: ");
+    Said.Add(MessagePrefix);
 }
 void SayEnd() {
     TextView end = LineEnd();

@@ -46,8 +46,12 @@ void HostCheckBreak();
 void HostHoldBreaks(bool hold);
 
 // Writes to the console (standard error) with control bytes shown as ^X, as
-// every message is written.
+// every message is written (emulated/console.cpp).
 void HostConWrite(const char* text, size_t size);
+// The OS's part of it: the bytes as they are shown on the console, written
+// at once. The console is a message channel: a failure to show a message has
+// nowhere to be reported.
+void HostConsoleBytes(const char* text, size_t size);
 
 // Starts the program at `path` with the command tail (RunProgram's), with
 // the process's own environment and the changes HostChildChanges gives

@@ -63,16 +63,7 @@ bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
 
 HANDLE Win32ConHandle() { return GetStdHandle(STD_ERROR_HANDLE); }
 
-uint16_t OpenCon() { return 0; }
-
-void ConWrite(TextView text) {
-    Win32CheckBreak();
-    // The console is a message channel: a failure to show a message has nowhere
-    // to be reported.
-    (void)Win32WriteAll(Win32ConHandle(), text.data, text.size);
-}
-
-void CloseCon() {}
+void HostConsoleBytes(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
 bool WriteStdOut(const char* data, uint16_t size) {
     Win32CheckBreak();

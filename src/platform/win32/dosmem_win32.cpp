@@ -279,6 +279,5 @@ void CloseSessionFile() {
     Locked = INVALID_HANDLE_VALUE;
 }
 // Messages are written as they are, as DOS writes them.
-void HostConWrite(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
 void HostExitNow(ExitCode code) { ExitProcess(static_cast<uint8_t>(code)); }

@@ -143,7 +143,7 @@ void RefuseInexactWords() {
         uint8_t n = 0;
         for (UINT cp = Win32CodePage(); n == 0 || cp != 0; cp /= 10)
             digits[sizeof digits - ++n] = static_cast<char>('0' + cp % 10);
-        const TextView parts[] = {" TEMPORAX: \"", Shown(w), "\" holds characters outside code page ",
+        const TextView parts[] = {MessagePrefix, "\"", Shown(w), "\" holds characters outside code page ",
                                   TextView(digits + sizeof digits - n, n), LineEnd()};
         for (TextView part : parts) ConWrite(part);
         Halt(ExitCode::NameTooLong);
