@@ -11,6 +11,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
+#include "platform/emulated/stamp.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -122,16 +123,8 @@ StampResult GetFileStamp(Handle file) {
     struct tm tm;
     time_t t = st.st_mtime;
     if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 5};
-    int year = tm.tm_year + 1900;
-    // A FAT stamp cannot name a year outside its 128: rather than hand over
-    // a wrong date, the read fails with DOS error 13, "invalid data".
-    if (year < StampFirstYear || year > StampLastYear) return StampResult{0, 13};
-    // A leap second is shown as the second before it.
-    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    return StampResult{PackFatStamp(StampFields{static_cast<int16_t>(year), static_cast<uint8_t>(tm.tm_mon + 1),
-                                                static_cast<uint8_t>(tm.tm_mday), static_cast<uint8_t>(tm.tm_hour),
-                                                static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(sec)}),
-                       0};
+    return HostStampOf(tm.tm_year + 1900L, static_cast<uint8_t>(tm.tm_mon + 1), static_cast<uint8_t>(tm.tm_mday),
+                       static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(tm.tm_sec));
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {

@@ -6,6 +6,7 @@
 // input and output, the files take the numbers from 5 on.
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
+#include "platform/emulated/stamp.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -119,14 +120,9 @@ StampResult GetFileStamp(Handle file) {
     if (!FileTimeToSystemTime(&written, &utc) || !ZoneOfYear(utc.wYear, zone) ||
         !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
         return StampResult{0, 5};
-    // A FAT stamp cannot name a year outside its 128: rather than hand over
-    // a wrong date, the read fails with DOS error 13, "invalid data".
-    if (local.wYear < StampFirstYear || local.wYear > StampLastYear) return StampResult{0, 13};
-    return StampResult{PackFatStamp(StampFields{static_cast<int16_t>(local.wYear), static_cast<uint8_t>(local.wMonth),
-                                                static_cast<uint8_t>(local.wDay), static_cast<uint8_t>(local.wHour),
-                                                static_cast<uint8_t>(local.wMinute),
-                                                static_cast<uint8_t>(local.wSecond)}),
-                       0};
+    return HostStampOf(local.wYear, static_cast<uint8_t>(local.wMonth), static_cast<uint8_t>(local.wDay),
+                       static_cast<uint8_t>(local.wHour), static_cast<uint8_t>(local.wMinute),
+                       static_cast<uint8_t>(local.wSecond));
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {
