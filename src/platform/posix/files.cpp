@@ -12,6 +12,7 @@
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
 #include "platform/emulated/stamp.h"
+#include "platform/emulated/typed_input.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -109,7 +110,11 @@ uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     ssize_t n = HostRead(file, buffer, size);
-    if (n >= 0) return ReadResult{static_cast<uint16_t>(n), 0};
+    if (n >= 0) {
+        static const bool typed = isatty(StdInHandle) == 1;
+        if (file == StdInHandle && typed) TypedLineEnds(buffer, static_cast<uint16_t>(n));
+        return ReadResult{static_cast<uint16_t>(n), 0};
+    }
     // A read of a closed handle (standard input closed) is DOS's "invalid
     // handle"; other failed reads have no DOS number of their own: 100,
     // "disk read error".

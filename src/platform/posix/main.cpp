@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "platform/dos_services.h"
+#include "platform/emulated/typed_input.h"
 #include "platform/posix/gnu_options.h"
 #include "platform/posix/posix.h"
 
@@ -13,10 +14,9 @@ char** HostArgv = nullptr;
 // Every parameter is run, however many the shell passes.
 uint32_t ParamCount() { return HostArgc < 1 ? 0 : static_cast<uint32_t>(HostArgc - 1); }
 
-// In a UTF-8 locale a person types the commands AAh and 9Ch as the
-// characters they are in code page 437, U+00AC and U+00A3, two bytes each:
-// at the command's place (after a "-" or "/"), such a character is the
-// command's byte. Elsewhere in a word (a file name) the bytes stay.
+// In a UTF-8 locale the not and pound signs are typed for the commands AAh
+// and 9Ch
+// (emulated/typed_input.h).
 void ParamStr(uint32_t i, Text<255>& out) {
     // A break is seen between words, also in a run of words that call no
     // other service.
@@ -24,18 +24,8 @@ void ParamStr(uint32_t i, Text<255>& out) {
     out.Clear();
     if (i >= static_cast<uint32_t>(HostArgc)) return;
     TextView word(HostArgv[i]);
-    uint8_t at = CommandPlace(word);
-    if (HostUtf8Locale() && word.size >= at + 2 && static_cast<unsigned char>(word[at]) == 0xC2) {
-        unsigned char second = static_cast<unsigned char>(word[at + 1]);
-        char command = second == 0xAC ? '\xAA' : second == 0xA3 ? '\x9C' : '\0';
-        if (command != '\0') {
-            out.Append(word.First(at));
-            out.Append(TextView(&command, 1));
-            out.Append(word.Sub(static_cast<uint8_t>(at + 2)));
-            return;
-        }
-    }
-    out.Append(word);
+    if (HostUtf8Locale()) TypedCommandWord(word, out);
+    else out.Append(word);
 }
 
 int main(int argc, char** argv) {

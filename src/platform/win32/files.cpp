@@ -7,6 +7,7 @@
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
 #include "platform/emulated/stamp.h"
+#include "platform/emulated/typed_input.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -104,7 +105,12 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     DWORD error = ok ? 0 : GetLastError();
     if (file == StdInHandle) Win32EndBlockingRead();
     Win32CheckBreak();
-    if (ok) return ReadResult{static_cast<uint16_t>(got), 0};
+    if (ok) {
+        DWORD mode;
+        static const bool typed = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+        if (file == StdInHandle && typed) TypedLineEnds(buffer, static_cast<uint16_t>(got));
+        return ReadResult{static_cast<uint16_t>(got), 0};
+    }
     // The writer of a pipe has gone: the end of the input.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return ReadResult{0, 0};
     // A failed read has no DOS number of its own: 100, "disk read error".
