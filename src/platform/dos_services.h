@@ -37,9 +37,11 @@ struct DosTime {
 DosDate GetDosDate();  // int 21h 2Ah
 DosTime GetDosTime();  // int 21h 2Ch
 
-// The seed value of the random generator, taken from the time of day. Its bytes
-// from the lowest: minute, hour, hundredths, second.
-uint32_t ClockSeed();
+// The text of the hosted builds' fixed clock, TEMPORAX_NOW, cut to 255 bytes:
+// false when the variable is not set (always on DOS). The program reads it
+// (moment/fixed_clock.h).
+bool FixedClockText(Text<255>& text);
+constexpr char FixedClockVariable[] = "TEMPORAX_NOW";
 
 // --- Real-time clock (int 1Ah), every byte packed BCD ----------------------
 

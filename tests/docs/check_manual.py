@@ -276,8 +276,8 @@ BUILT_MESSAGES = [
     ("interp/output_commands.cpp", '" Command line too long'),
     ("interp/output_commands.cpp", '" COMSPEC path too long'),
     ("base/run_error.cpp", "Runtime error "),
-    ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
-    ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
+    ("moment/fixed_clock.cpp", "TEMPORAX_NOW=\""),
+    ("moment/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
 ]
 
 

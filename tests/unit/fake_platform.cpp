@@ -8,6 +8,7 @@
 #include "interp/command_file.h"
 #include "interp/output_commands.h"
 #include "moment/file_stamp.h"
+#include "moment/fixed_clock.h"
 #include "moment/moment.h"
 #include "moment/summer_rule.h"
 #include "text/format.h"
@@ -42,6 +43,7 @@ TwoProcesses FakeProcesses(const std::vector<std::string>& top, uint16_t topPara
 void ResetRunState() {
     Settings = SettingsRecord{};
     WorkMoment = Moment{};
+    FixedClock = FixedClockRecord{};
     SavedMoment = SavedMomentRecord{};
     RandomSeed = 0;
     RandomSeeded = false;
@@ -60,9 +62,11 @@ void ResetFake() {
 
 DosDate GetDosDate() { return NextOf(state.Dates, state.DateReads); }
 DosTime GetDosTime() { return NextOf(state.Times, state.TimeReads); }
-uint32_t ClockSeed() {
-    ++state.SeedReads;
-    return state.Seed;
+bool FixedClockText(Text<255>& text) {
+    text.Clear();
+    if (!state.FixedClock) return false;
+    text.Append(TextView(state.FixedClock->data(), static_cast<uint8_t>(std::min<size_t>(state.FixedClock->size(), 255))));
+    return true;
 }
 RtcDate ReadRtcDate() { return NextOf(state.RtcDates, state.RtcDateReads); }
 RtcTime ReadRtcTime() { return NextOf(state.RtcTimes, state.RtcTimeReads); }

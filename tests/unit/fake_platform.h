@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ struct FakeState {
     std::vector<RtcDate> RtcDates{{0x20, 0x06, 0x04, 0x29}};
     std::vector<RtcTime> RtcTimes{{0x12, 0x34, 0x56}};
     size_t RtcDateReads = 0, RtcTimeReads = 0;
-    uint32_t Seed = 0x12345678u;
-    size_t SeedReads = 0;
+    // TEMPORAX_NOW, when the test sets it.
+    std::optional<std::string> FixedClock;
 
     std::string Out;  // standard output, as written out from the core's buffer
     // The core's standard-output buffer: 1 byte by default, so that every

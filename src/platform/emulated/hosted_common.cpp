@@ -1,6 +1,6 @@
 // The services that the POSIX and the Windows platforms provide alike, since
-// nothing in them depends on the OS: the random seed and the real-time clock,
-// both read from the DOS clock that each platform gives, the memory the core
+// nothing in them depends on the OS: the real-time clock, read from the DOS
+// clock that each platform gives, the memory the core
 // buffers standard output in, and the command-file buffers (a hosted program
 // has memory to spare, so both are larger than a .COM's).
 #include "platform/dos_services.h"
@@ -25,12 +25,6 @@ PlatformLimits Limits() { return PlatformLimits{254, 255, 255}; }
 OutBuffer StdOutBuffer() { return OutBuffer{OutBytes, sizeof OutBytes}; }
 
 ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
-
-uint32_t ClockSeed() {
-    DosTime t = GetDosTime();
-    return (static_cast<uint32_t>(t.Second) << 24) | (static_cast<uint32_t>(t.Hundredths) << 16) |
-           (static_cast<uint32_t>(t.Hour) << 8) | t.Minute;
-}
 
 // The real-time clock is the same local clock as the DOS clock. A leap second
 // is shown as the clock chip would: 60.

@@ -1,0 +1,81 @@
+#include "moment/fixed_clock.h"
+
+#include "base/messages.h"
+#include "calendar/day_numbers.h"
+
+FixedClockRecord FixedClock;
+
+namespace {
+
+// 0..99 as two BCD digits, as the clock chip keeps them.
+uint8_t ToBcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
+
+bool ClockIsFixed() {
+    if (FixedClock.State == FixedClockRecord::Unknown) {
+        Text<255> text;
+        FixedClock.State = FixedClockRecord::No;
+        if (FixedClockText(text)) {
+            if (!ParseFixedMoment(text, FixedClock.Date, FixedClock.Time)) {
+                // The value is shown whole up to 40 bytes, which covers any
+                // typing slip.
+                constexpr uint8_t Shown = 40;
+                Text<100> line("TEMPORAX_NOW=\"");
+                line.Append(text.View().First(Shown));
+                if (text.Size() > Shown) line.Append("...");
+                line.Append("\" Bad moment (YYYY-MM-DDTHH:MM:SS)");
+                ConMessage(line);
+                Halt(ExitCode::BadFixedClock);
+            }
+            FixedClock.State = FixedClockRecord::Yes;
+        }
+    }
+    return FixedClock.State == FixedClockRecord::Yes;
+}
+
+}  // namespace
+
+bool ParseFixedMoment(TextView text, DosDate& date, DosTime& time) {
+    // "d" a digit; every other byte stands for itself.
+    constexpr TextView Form{"dddd-dd-ddTdd:dd:dd"};
+    if (text.size != Form.size) return false;
+    uint16_t fields[6] = {};
+    uint8_t field = 0;
+    for (uint8_t k = 0; k < Form.size; ++k) {
+        if (Form[k] != 'd') {
+            if (text[k] != Form[k]) return false;
+            ++field;
+        } else if (text[k] < '0' || text[k] > '9') {
+            return false;
+        } else {
+            fields[field] = static_cast<uint16_t>(fields[field] * 10 + (text[k] - '0'));
+        }
+    }
+    if (fields[1] < 1 || fields[1] > 12 || fields[2] < 1 || fields[3] > 23 || fields[4] > 59 || fields[5] > 59)
+        return false;
+    // A day past its month's end comes back from the day number as another.
+    int32_t mjd = YMDToMJD(static_cast<int16_t>(fields[0]), static_cast<uint8_t>(fields[1]), static_cast<uint8_t>(fields[2]));
+    int16_t year;
+    uint8_t month, day;
+    MJDToYMD(mjd, year, month, day);
+    if (day != fields[2]) return false;
+    // Day 0 of the day numbers, 17 November 1858, was a Wednesday.
+    int32_t weekday = (mjd + 3) % 7;
+    date = DosDate{fields[0], month, day, static_cast<uint8_t>(weekday < 0 ? weekday + 7 : weekday)};
+    time = DosTime{static_cast<uint8_t>(fields[3]), static_cast<uint8_t>(fields[4]), static_cast<uint8_t>(fields[5]), 0};
+    return true;
+}
+
+DosDate ClockDate() { return ClockIsFixed() ? FixedClock.Date : GetDosDate(); }
+
+DosTime ClockTime() { return ClockIsFixed() ? FixedClock.Time : GetDosTime(); }
+
+RtcDate ClockRtcDate() {
+    if (!ClockIsFixed()) return ReadRtcDate();
+    return RtcDate{ToBcd(FixedClock.Date.Year / 100u), ToBcd(FixedClock.Date.Year % 100u), ToBcd(FixedClock.Date.Month),
+                   ToBcd(FixedClock.Date.Day)};
+}
+
+RtcTime ClockRtcTime() {
+    if (!ClockIsFixed()) return ReadRtcTime();
+    return RtcTime{ToBcd(FixedClock.Time.Hour), ToBcd(FixedClock.Time.Minute), ToBcd(FixedClock.Time.Second)};
+}
