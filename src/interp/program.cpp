@@ -14,6 +14,7 @@
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "interp/output_commands.h"
+#include "moment/file_name.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
@@ -120,6 +121,7 @@ void ProgramMain() {
     Text<255> word;
     for (uint32_t i = 1; i <= count; ++i) {
         ParamStr(i, word);
+        RunningWord = RunningWordRecord{i, word.View()};
         DoCommand(word);
     }
     if (Settings.Trace) ConMessage("ends OK.");

@@ -2,10 +2,12 @@
 
 #include "base/checked.h"
 #include "base/messages.h"
+#include "moment/file_name.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
 Text<255> LastFile;
+FileName LastFileFrom;
 
 namespace {
 
@@ -22,7 +24,10 @@ uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
 void FileStamp(TextView arg) {
     bool setForm = !arg.Empty() && arg[0] == '*';
     if (setForm) arg = arg.Sub(1);
-    if (!arg.Empty()) LastFile.Assign(arg);
+    if (!arg.Empty()) {
+        LastFile.Assign(arg);
+        LastFileFrom = FileNameOf(arg);
+    }
     TextView name = arg.Empty() ? LastFile.View() : arg;
 
     // Setting a stamp acts outside the program: the output before it is
@@ -32,7 +37,7 @@ void FileStamp(TextView arg) {
     Handle file = StdInHandle;
     if (!name.Empty()) {
         // Read-write for both forms, as the stamp is set through this handle.
-        OpenResult opened = OpenFile(name, OpenMode::ReadWrite);
+        OpenResult opened = OpenFile(FileName{name, LastFileFrom.Param, LastFileFrom.At}, OpenMode::ReadWrite);
         if (opened.Error != 0) {
             ConQuoted("cannot get ", name, "");
             Halt(ExitCode::NoStampFile);

@@ -72,7 +72,16 @@ struct OpenResult {
     Handle File;
     uint16_t Error;
 };
-OpenResult OpenFile(TextView name, OpenMode mode);
+// A file's name, and where it came from: the command-line parameter (1 for
+// the first) whose bytes from `At` on hold it, or 0 for a name that no
+// parameter holds as it is (one read from a command file). A platform whose
+// names are not bytes of a code page opens it as the user gave it.
+struct FileName {
+    TextView Name;
+    uint32_t Param;
+    uint8_t At;
+};
+OpenResult OpenFile(FileName name, OpenMode mode);
 
 // Each returns 0, or the DOS error number.
 uint16_t CloseFile(Handle file);

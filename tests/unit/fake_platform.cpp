@@ -7,6 +7,7 @@
 #include "calendar/day_numbers.h"
 #include "interp/command_file.h"
 #include "interp/output_commands.h"
+#include "moment/file_name.h"
 #include "moment/file_stamp.h"
 #include "moment/fixed_clock.h"
 #include "moment/moment.h"
@@ -48,6 +49,8 @@ void ResetRunState() {
     RandomSeed = 0;
     RandomSeeded = false;
     LastFile.Clear();
+    LastFileFrom = FileName{};
+    RunningWord = RunningWordRecord{};
     QuoteOpen = false;
     StdIn = StdInRecord{};
     CommandFiles = CommandFileRecord{};
@@ -71,8 +74,9 @@ bool FixedClockText(Text<255>& text) {
 RtcDate ReadRtcDate() { return NextOf(state.RtcDates, state.RtcDateReads); }
 RtcTime ReadRtcTime() { return NextOf(state.RtcTimes, state.RtcTimeReads); }
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
-    std::string n = Str(name);
+OpenResult OpenFile(FileName name, OpenMode mode) {
+    state.OpenedFrom.push_back({name.Param, name.At});
+    std::string n = Str(name.Name);
     auto it = state.Files.find(n);
     if (it == state.Files.end()) return OpenResult{0, static_cast<uint16_t>(n.find('/') != std::string::npos ? 3 : 2)};
     if (mode == OpenMode::ReadWrite && it->second.ReadOnly) return OpenResult{0, 5};

@@ -49,6 +49,7 @@ struct FakeState {
     size_t StdInPos = 0;
     std::map<std::string, FakeFile> Files;
     std::vector<std::string> Opened;  // names, in order of opening
+    std::vector<std::pair<uint32_t, uint8_t>> OpenedFrom;  // their parameter and place in it
     std::map<Handle, std::pair<std::string, size_t>> Handles;  // name, read position
     Handle NextHandle = 5;
     // The size of the command-file buffers: the host's by default; a test may

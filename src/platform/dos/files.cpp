@@ -25,8 +25,8 @@ char ReadBuffers[CommandFileLevels][ReadBufferSize];
 
 ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
-    AsciiZ path(name);
+OpenResult OpenFile(FileName name, OpenMode mode) {
+    AsciiZ path(name.Name);
     DosRegs r;
     r.ax = static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode));
     r.dx = Offset(path.Z);

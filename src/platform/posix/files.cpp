@@ -62,9 +62,10 @@ bool IsStampOnly(int fd) { return (StampOnly[fd >> 3] >> (fd & 7) & 1) != 0; }
 
 }  // namespace
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
+// A name is bytes on the host, whichever parameter gave it.
+OpenResult OpenFile(FileName name, OpenMode mode) {
     HostCheckBreak();
-    CName path(name);
+    CName path(name.Name);
     // A file whose stamp is read or set is opened for writing where it can
     // be; reading the stamp needs only the right to read it, as on Linux,
     // so a file this user may not write opens for reading, and only setting

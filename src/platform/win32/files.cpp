@@ -48,7 +48,7 @@ bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone) {
 
 }  // namespace
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
+OpenResult OpenFile(FileName name, OpenMode mode) {
     Win32CheckBreak();
     Handle slot = FirstFile;
     while (slot < Slots && Files[slot] != nullptr) ++slot;
@@ -57,7 +57,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     // the user gave it, at most two units a byte.
     wchar_t path[2 * 255 + 1];
     if (!Win32NameAsGiven(name, path, sizeof path / sizeof path[0])) {
-        int n = Win32ToWide(name.data, name.size, path, sizeof path / sizeof path[0] - 1);
+        int n = Win32ToWide(name.Name.data, name.Name.size, path, sizeof path / sizeof path[0] - 1);
         if (n < 0) return OpenResult{0, 3};
         path[n] = L'\0';
     }

@@ -43,9 +43,9 @@ inline std::string Win32Bytes(const wchar_t* wide, size_t size) {
 inline std::string Win32Bytes(const std::wstring& wide) { return Win32Bytes(wide.data(), wide.size()); }
 
 // A file name from the command line as the user gave it, in UTF-16, when
-// `name` is the end of the running word and that word holds characters the
-// code page lacks (else false: the name's bytes serve).
-bool Win32NameAsGiven(TextView name, wchar_t* out, uint32_t room);
+// its parameter holds characters the code page lacks (else false: the
+// name's bytes serve).
+bool Win32NameAsGiven(FileName name, wchar_t* out, uint32_t room);
 
 // The console device's handle: standard error.
 HANDLE Win32ConHandle();
