@@ -40,16 +40,6 @@ char Win32OneByte(const wchar_t* wide, int units, bool& inexact) {
     return byte;
 }
 
-int Win32ToBytes(const wchar_t* wide, size_t size, char* out, size_t room, bool& inexact) {
-    if (size == 0) return 0;
-    if (size > 0x7fffffff || room > 0x7fffffff) return -1;
-    BOOL defaulted = FALSE;
-    int n = WideCharToMultiByte(Win32CodePage(), WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(size), out,
-                                static_cast<int>(room), "?", &defaulted);
-    if (defaulted) inexact = true;
-    return n == 0 ? -1 : n;
-}
-
 bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
     while (n > 0) {
         DWORD chunk = n > 0x10000 ? 0x10000 : static_cast<DWORD>(n);

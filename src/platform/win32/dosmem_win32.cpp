@@ -5,6 +5,8 @@
 // that runs waiting their turn do not hold the session itself open, and saves
 // it as on Linux: a temporary file beside it, written and flushed, then moved
 // over it, so that the session is whole at every moment.
+#include <cwchar>
+
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
