@@ -112,8 +112,10 @@ uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     ssize_t n = HostRead(file, buffer, size);
     if (n >= 0) {
-        static const bool typed = isatty(StdInHandle) == 1;
-        if (file == StdInHandle && typed) TypedLineEnds(buffer, static_cast<uint16_t>(n));
+        // Whether standard input is a terminal, asked once: -1 until then.
+        static int typed = -1;
+        if (file == StdInHandle && typed < 0) typed = isatty(StdInHandle) == 1;
+        if (file == StdInHandle && typed == 1) TypedLineEnds(buffer, static_cast<uint16_t>(n));
         return ReadResult{static_cast<uint16_t>(n), 0};
     }
     // A read of a closed handle (standard input closed) is DOS's "invalid

@@ -106,9 +106,11 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     if (file == StdInHandle) Win32EndBlockingRead();
     Win32CheckBreak();
     if (ok) {
+        // Whether standard input is a console, asked once: -1 until then.
+        static int typed = -1;
         DWORD mode;
-        static const bool typed = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-        if (file == StdInHandle && typed) TypedLineEnds(buffer, static_cast<uint16_t>(got));
+        if (file == StdInHandle && typed < 0) typed = GetConsoleMode(h, &mode) != 0;
+        if (file == StdInHandle && typed == 1) TypedLineEnds(buffer, static_cast<uint16_t>(got));
         return ReadResult{static_cast<uint16_t>(got), 0};
     }
     // The writer of a pipe has gone: the end of the input.
