@@ -9,6 +9,7 @@
 #include "base/run_error.h"
 #include "base/settings.h"
 #include "envblock/env_access.h"
+#include "envblock/own_var.h"
 #include "interp/arguments.h"
 #include "interp/command_file.h"
 #include "interp/commands.h"

@@ -153,10 +153,6 @@ uint32_t ParamCount();
 // Parameter i, 1-based, cut to the 255 characters a text holds.
 void ParamStr(uint32_t i, Text<255>& out);
 
-// The value of the program's own environment variable whose name equals the
-// given name cut to 31 characters and upper-cased (a to z); empty when absent.
-void OwnEnvVar(TextView name, Text<255>& value);
-
 // How much of a word, a program's path and a command tail the platform takes
 // whole; the program refuses a longer name, path or tail rather than use a
 // cut one, which would be another file, variable or command. DOS cuts the

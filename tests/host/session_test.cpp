@@ -15,6 +15,7 @@
 
 #include "base/run_error.h"
 #include "envblock/env_access.h"
+#include "envblock/own_var.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"
 #include "platform/emulated/dosmem.h"

@@ -157,15 +157,6 @@ void ParamStr(uint32_t i, Text<255>& out) {
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
 }
 
-void OwnEnvVar(TextView name, Text<255>& value) {
-    std::string n = Str(name.First(31));
-    for (char& c : n) c = UpperAscii(c);
-    value.Clear();
-    auto it = state.OwnEnv.find(n);
-    if (it != state.OwnEnv.end())
-        value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
-}
-
 uint16_t RunProgram(TextView path, TextView tail) {
     state.Runs.push_back({Str(path), Str(tail)});
     return state.RunError;

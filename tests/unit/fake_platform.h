@@ -57,7 +57,6 @@ struct FakeState {
     uint16_t ReadBufferSize = 16384;
     uint16_t StampReadError = 0;
 
-    std::map<std::string, std::string> OwnEnv;
     std::vector<std::pair<std::string, std::string>> Runs;  // path, tail
     uint16_t RunError = 0;  // what RunProgram answers
     int VectorSwaps = 0;

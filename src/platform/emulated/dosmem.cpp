@@ -314,27 +314,6 @@ DosVersion GetDosVersion() {
     return Version;
 }
 
-void OwnEnvVar(TextView name, Text<255>& value) {
-    EnsureBuilt();
-    value.Clear();
-    char key[32];
-    uint8_t n = 0;
-    for (; n < name.size && n < 31; ++n) key[n] = UpperAscii(name[n]);
-    key[n++] = '=';
-    // The first entry of that name, as DOS's own lookup finds it.
-    ReadEntries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv), Entries);
-    const char* at = Entries.Text.Data;
-    const char* end = at + Entries.Text.Size;
-    const char* e;
-    uint32_t size;
-    while (NextText(at, end, e, size)) {
-        if (size < n || std::memcmp(e, key, n) != 0) continue;
-        uint32_t v = size - n;
-        value.Append(TextView(e + n, static_cast<uint8_t>(v > 255 ? 255 : v)));
-        return;
-    }
-}
-
 void HostOwnChanges(ChangeList& out) {
     EnsureBuilt();
     ReadEntries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv), Entries);
