@@ -1,6 +1,6 @@
-// The emulated DOS memory of the host: a 1 MiB byte array holding a real arena
-// of memory control blocks with two processes, laid out as DOS lays them out
-// (see dos_layout.h), so that FindEnvBlock and EnvAccess run on it unchanged.
+// The emulated DOS memory through the run: built at its first use, with its
+// session file read and held; lent to a ! child and taken back; saved at the
+// end, whichever way the run ends.
 //
 // - Level 0, the program's own PSP, has a block that starts as a copy of the
 //   process environment, followed by the word 1 and the program's path as DOS
@@ -12,17 +12,13 @@
 //   run's changes back when the run ends, whichever way it ends. Only the
 //   changes are saved, never the process environment itself.
 //
-// The memory is built on first use: the session file is read, or refused,
-// when the run first reaches an environment. Every list lives in a fixed
-// buffer sized by the 32 KiB block or the session file's own limit.
-#include "platform/emulated/dosmem.h"
-
+// Every list lives in a fixed buffer sized by the 32 KiB block or the session
+// file's own limit.
 #include <cstring>
 
 #include "platform/dos_services.h"
-#include "platform/emulated/dos_layout.h"
-#include "platform/emulated/os.h"
-#include "platform/emulated/session_file.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 
@@ -31,10 +27,6 @@ constexpr uint32_t SpareBytes = 1024;
 constexpr DosVersion DefaultVersion{5, 0};
 // DOS appends at most a path of 127 bytes to the program's own block.
 constexpr uint32_t ProgramPathBytes = 127;
-
-uint8_t Memory[DosMemoryBytes];
-TwoProcesses Procs{};
-DosVersion Version = DefaultVersion;
 
 // Where the memory and its session file stand in the run.
 enum class Phase : uint8_t {
@@ -64,35 +56,12 @@ struct HostSession {
 HostSession Session;
 
 // The working lists, each used by one step at a time.
-EntryList Process;      // the process environment, as the blocks take it
-EntryList Entries;      // a block as it stands
+EntryList Process;  // the process environment, as the blocks take it
+EntryList Entries;  // a block as it stands
 Bytes<MaxSessionCapacity + 2> TopBytes;
 Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
 Bytes<MaxSessionFileBytes> FileText;
 SessionState Now;
-
-LongText Said;
-
-void SayStart() {
-    Said.Clear();
-    Said.Add(MessagePrefix);
-}
-void SayEnd() {
-    TextView end = LineEnd();
-    Said.Add(end.data, end.size);
-    HostConWrite(Said.Data, Said.Size);
-}
-void SayNamed(const char* before, const char* after) {
-    SayStart();
-    Said.Add(before);
-    Said.Add(Session.Named.Data, Session.Named.Size);
-    Said.Add(after);
-}
-
-[[noreturn]] void Refuse() {
-    SayEnd();
-    Halt(ExitCode::SessionFile);
-}
 
 // A process variable that the block has no room for.
 bool Dropped = false;
@@ -129,33 +98,9 @@ bool ReadSession() {
     uint32_t size = 0;
     LongText why;
     SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, why, BreakWhileWaiting);
-    if (result != SessionOpen::Ready) Session.Stage = Phase::Closed;
-    switch (result) {
-    case SessionOpen::Ready: break;
-    case SessionOpen::NotSession:
-        SayNamed("the session file ", " is not a session file; it is left as it is");
-        Refuse();
-    case SessionOpen::ReadOnly:
-        SayNamed("the session file ", " is read-only; it is left as it is");
-        Refuse();
-    case SessionOpen::Busy:
-        SayNamed("the session file ", " is in use by another run; it is left as it is");
-        Refuse();
-    case SessionOpen::ForeignLink:
-        SayNamed("the session file ", " is reached through ");
-        Said.Add(why.Data, why.Size);
-        Said.Add(", a symbolic link of another user; it is left as it is");
-        Refuse();
-    case SessionOpen::NotOwned:
-        SayNamed("the session file ", " belongs to another user; it is left as it is");
-        Refuse();
-    case SessionOpen::OpenToOthers:
-        SayNamed("the session file ", " can be written by others; it is left as it is");
-        Refuse();
-    case SessionOpen::Failed:
-        SayNamed("cannot read the session file ", ": ");
-        Said.Add(why.Data, why.Size);
-        Refuse();
+    if (result != SessionOpen::Ready) {
+        Session.Stage = Phase::Closed;
+        SayRefused(result, Session.Named, why);
     }
     Session.Stage = Phase::Held;
     if (size == 0) return false;
@@ -163,36 +108,9 @@ bool ReadSession() {
     if (!ParseSession(FileText.Data, size, Session.Loaded, error)) {
         Session.Stage = Phase::Closed;
         CloseSessionFile();
-        SayNamed("the session file ", " is damaged (");
-        Said.Add(error.Data, error.Size);
-        Said.Add("); it is left as it is");
-        Refuse();
+        SayDamaged(Session.Named, error);
     }
     return true;
-}
-
-uint32_t CapacityOf(uint16_t block) { return static_cast<uint32_t>(DosLayout(Memory).Paragraphs(block)) * 16; }
-
-// The entries of the block at `segment`, read up to its empty entry or its
-// capacity, whichever comes first, as the program reads them.
-void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
-    out.Clear();
-    uint32_t origin = DosLayout::Linear(segment, 0);
-    uint32_t start = 0;
-    for (uint32_t k = 0; k < capacity; ++k) {
-        if (Memory[(origin + k) & (DosMemoryBytes - 1)] != 0) continue;
-        if (k == start) return;
-        char entry[MaxSessionCapacity];
-        for (uint32_t j = start; j < k; ++j) entry[j - start] = static_cast<char>(Memory[(origin + j) & (DosMemoryBytes - 1)]);
-        out.Add(entry, k - start);
-        start = k + 1;
-    }
-    if (start < capacity) {
-        char entry[MaxSessionCapacity];
-        for (uint32_t j = start; j < capacity; ++j)
-            entry[j - start] = static_cast<char>(Memory[(origin + j) & (DosMemoryBytes - 1)]);
-        out.Add(entry, capacity - start);
-    }
 }
 
 // The bytes of a block holding these entries: each with its zero byte, then
@@ -205,11 +123,6 @@ void BlockOf(const EntryList& entries, Bytes<N>& out) {
     if (entries.Count == 0) out.Add('\0');
 }
 
-void CopyChanges(const ChangeList& from, ChangeList& to) {
-    to.Clear();
-    to.Text.Add(from.Text.Data, from.Text.Size);
-}
-
 // Lays out the two processes: the top-level block as the session (or the
 // process) gives it, the program's own block from OwnBytes.
 void Lay(uint16_t ownParagraphs) {
@@ -218,23 +131,21 @@ void Lay(uint16_t ownParagraphs) {
     if (Session.Existed) {
         ApplyChanges(Process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
     } else {
-        top.Clear();
-        top.Text.Add(Process.Text.Data, Process.Text.Size);
-        top.Count = Process.Count;
+        top = Process;
     }
     BlockOf(top, TopBytes);
     if (Session.Existed) {
         topParagraphs = static_cast<uint16_t>(Session.Loaded.Capacity / 16);
-        Version = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
+        MachineVersion = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
     } else {
         topParagraphs = RoomyParagraphs(TopBytes.Size);
-        Version = DefaultVersion;
+        MachineVersion = DefaultVersion;
         Session.Loaded.Reset();
     }
-    std::memset(Memory, 0, sizeof Memory);
-    DosLayout layout(Memory);
-    Procs = BuildTwoProcesses(layout, BlockBytes{TopBytes.Data, TopBytes.Size}, topParagraphs,
-                              BlockBytes{OwnBytes.Data, OwnBytes.Size}, ownParagraphs);
+    std::memset(MachineMemory, 0, sizeof MachineMemory);
+    DosLayout layout(MachineMemory);
+    MachineProcs = BuildTwoProcesses(layout, BlockBytes{TopBytes.Data, TopBytes.Size}, topParagraphs,
+                                     BlockBytes{OwnBytes.Data, OwnBytes.Size}, ownParagraphs);
 }
 
 void Build() {
@@ -243,13 +154,7 @@ void Build() {
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
     ProcessEntries(Process);
-    // Said once: a read of such a variable is not silently empty.
-    if (Dropped) {
-        SayStart();
-        Said.Add("the process environment passes the 32 KiB DOS block; the variables that do not fit it read as "
-                 "unset, and a ! child still gets them");
-        SayEnd();
-    }
+    if (Dropped) SayVariablesDropped();
     Session.OwnStart = Process;
     if (named) Session.Existed = ReadSession();
     // The program's own block: its entries, then the word 1 and its path.
@@ -262,71 +167,38 @@ void Build() {
     if (Session.Stage == Phase::Building) Session.Stage = Phase::NoSession;
 }
 
-void EnsureBuilt() {
-    if (Session.Stage == Phase::Unbuilt) Build();
-}
-
 // A session read anew (after a child ran, which may have changed it): the
 // top-level block from the file, the program's own block as it stood.
 void Relay() {
-    uint32_t ownCapacity = CapacityOf(Procs.OwnEnv);
+    uint32_t ownCapacity = CapacityOf(MachineProcs.OwnEnv);
     OwnBytes.Clear();
-    OwnBytes.Add(reinterpret_cast<const char*>(Memory) + DosLayout::Linear(Procs.OwnEnv, 0), ownCapacity);
+    OwnBytes.Add(reinterpret_cast<const char*>(MachineMemory) + DosLayout::Linear(MachineProcs.OwnEnv, 0), ownCapacity);
     ProcessEntries(Process);
     Lay(static_cast<uint16_t>(ownCapacity / 16));
+}
+
+// What the run changed in the top-level block, added to `changes`.
+void TopChanges(ChangeList& changes) {
+    ReadEntries(MachineProcs.TopEnv, CapacityOf(MachineProcs.TopEnv), Entries);
+    RecordChanges(Session.StartBlock, Entries, changes);
 }
 
 // The session as the run leaves it: the changes of this run added to the
 // earlier ones.
 void CurrentSession(SessionState& st) {
-    st.DosMajor = Version.Major;
-    st.DosMinor = Version.Minor;
-    st.Capacity = static_cast<uint16_t>(CapacityOf(Procs.TopEnv));
-    CopyChanges(Session.Loaded.Changes, st.Changes);
-    ReadEntries(Procs.TopEnv, st.Capacity, Entries);
-    RecordChanges(Session.StartBlock, Entries, st.Changes);
+    st.DosMajor = MachineVersion.Major;
+    st.DosMinor = MachineVersion.Minor;
+    st.Capacity = static_cast<uint16_t>(CapacityOf(MachineProcs.TopEnv));
+    st.Changes.Clear();
+    st.Changes.Text.Add(Session.Loaded.Changes.Text.Data, Session.Loaded.Changes.Text.Size);
+    TopChanges(st.Changes);
 }
-
-}  // namespace
-
-uint8_t MemReadByte(uint16_t segment, uint16_t offset) {
-    EnsureBuilt();
-    return Memory[DosLayout::Linear(segment, offset)];
-}
-
-void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    EnsureBuilt();
-    Memory[DosLayout::Linear(segment, offset)] = value;
-}
-
-uint8_t* EmulatedDosMemory() {
-    EnsureBuilt();
-    return Memory;
-}
-
-uint16_t OwnPsp() {
-    EnsureBuilt();
-    return Procs.OwnPsp;
-}
-
-DosVersion GetDosVersion() {
-    EnsureBuilt();
-    return Version;
-}
-
-void HostOwnChanges(ChangeList& out) {
-    EnsureBuilt();
-    ReadEntries(Procs.OwnEnv, CapacityOf(Procs.OwnEnv), Entries);
-    out.Clear();
-    RecordChanges(Session.OwnStart, Entries, out);
-}
-
-namespace {
 
 // Saves the session when the run changed it (or it is new) and lets go of
-// the lock; false, with the reason, when the save failed.
-bool SaveAndRelease(LongText& why) {
+// the lock; the run ends, said, when the save fails.
+void SaveAndRelease() {
     CurrentSession(Now);
+    LongText why;
     bool saved = true;
     if (!Session.Existed || !(Now == Session.Loaded)) {
         if (!FormatSession(Now, FileText)) {
@@ -340,55 +212,33 @@ bool SaveAndRelease(LongText& why) {
         }
     }
     CloseSessionFile();
-    return saved;
-}
-
-[[noreturn]] void SaveFailed(const LongText& why) {
-    SayNamed("cannot save the session file ", ": ");
-    Said.Add(why.Data, why.Size);
-    SayEnd();
-    // Standard output is already written out; only the exit code is left.
-    HostExitNow(ExitCode::SessionFile);
+    if (!saved) SaySaveFailed(Session.Named, why);
 }
 
 }  // namespace
 
-namespace {
-
-// Without a session file the top-level block ends with the run, so a batch
-// file that reads what V or E wrote there gets nothing: the run says so,
-// naming the variables, and the two ways that work. The exit code stays.
-void SayNotKept() {
-    ReadEntries(Procs.TopEnv, CapacityOf(Procs.TopEnv), Entries);
-    Now.Changes.Clear();
-    RecordChanges(Session.StartBlock, Entries, Now.Changes);
-    if (Now.Changes.Text.Size == 0) return;
-    SayStart();
-    Said.Add("no session keeps ");
-    const char* at = Now.Changes.Text.Data;
-    const char* end = at + Now.Changes.Text.Size;
-    const char* record;
-    uint32_t n;
-    for (bool first = true; NextText(at, end, record, n); first = false) {
-        if (!first) Said.Add(", ");
-        Said.Add(record + 1, EntryNameSize(record + 1, n - 1));
-    }
-    Said.Add(" (TEMPORAX_DOSMEM names no file); take the text with for /f, or write a SET file and CALL it");
-    SayEnd();
+void EnsureBuilt() {
+    if (Session.Stage == Phase::Unbuilt) Build();
 }
 
-}  // namespace
+void HostOwnChanges(ChangeList& out) {
+    EnsureBuilt();
+    ReadEntries(MachineProcs.OwnEnv, CapacityOf(MachineProcs.OwnEnv), Entries);
+    out.Clear();
+    RecordChanges(Session.OwnStart, Entries, out);
+}
 
 void HostBeforeExit() {
     if (Session.Stage == Phase::NoSession) {
         Session.Stage = Phase::Closed;
-        SayNotKept();
+        Now.Changes.Clear();
+        TopChanges(Now.Changes);
+        SayNotKept(Now.Changes);
         return;
     }
     if (Session.Stage != Phase::Held) return;
     Session.Stage = Phase::Closed;
-    LongText why;
-    if (!SaveAndRelease(why)) SaveFailed(why);
+    SaveAndRelease();
 }
 
 // A child may be this program again, on the same session, as on DOS: the
@@ -396,8 +246,7 @@ void HostBeforeExit() {
 void HostLendSession() {
     if (Session.Stage != Phase::Held) return;
     Session.Stage = Phase::Closed;
-    LongText why;
-    if (!SaveAndRelease(why)) SaveFailed(why);
+    SaveAndRelease();
     Session.Stage = Phase::Lent;
 }
 
