@@ -7,9 +7,6 @@ FixedClockRecord FixedClock;
 
 namespace {
 
-// 0..99 as two BCD digits, as the clock chip keeps them.
-uint8_t ToBcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
-
 bool ClockIsFixed() {
     if (FixedClock.State == FixedClockRecord::Unknown) {
         Text<255> text;
@@ -71,11 +68,11 @@ DosTime ClockTime() { return ClockIsFixed() ? FixedClock.Time : GetDosTime(); }
 
 RtcDate ClockRtcDate() {
     if (!ClockIsFixed()) return ReadRtcDate();
-    return RtcDate{ToBcd(FixedClock.Date.Year / 100u), ToBcd(FixedClock.Date.Year % 100u), ToBcd(FixedClock.Date.Month),
-                   ToBcd(FixedClock.Date.Day)};
+    return RtcDate{BcdOf(FixedClock.Date.Year / 100u), BcdOf(FixedClock.Date.Year % 100u), BcdOf(FixedClock.Date.Month),
+                   BcdOf(FixedClock.Date.Day)};
 }
 
 RtcTime ClockRtcTime() {
     if (!ClockIsFixed()) return ReadRtcTime();
-    return RtcTime{ToBcd(FixedClock.Time.Hour), ToBcd(FixedClock.Time.Minute), ToBcd(FixedClock.Time.Second)};
+    return RtcTime{BcdOf(FixedClock.Time.Hour), BcdOf(FixedClock.Time.Minute), BcdOf(FixedClock.Time.Second)};
 }

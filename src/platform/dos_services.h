@@ -55,6 +55,9 @@ struct RtcTime {
 RtcDate ReadRtcDate();
 RtcTime ReadRtcTime();
 
+// 0..99 as two BCD digits, as the clock chip keeps them.
+constexpr uint8_t BcdOf(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
+
 // --- Files -----------------------------------------------------------------
 
 using Handle = uint16_t;

@@ -1,5 +1,5 @@
 // The DOS clock on the host: the system clock's local time from the C
-// library. The real-time clock is read from it (emulated/hosted_common.cpp);
+// library. The real-time clock is read from it (emulated/real_time_clock.cpp);
 // TEMPORAX_NOW is handed to the program as it is (FixedClockText), which
 // reads it (moment/fixed_clock.h).
 //

@@ -1,5 +1,5 @@
 // The DOS clock on Windows: the local clock. The real-time clock is read
-// from it (emulated/hosted_common.cpp); TEMPORAX_NOW is handed to the
+// from it (emulated/real_time_clock.cpp); TEMPORAX_NOW is handed to the
 // program as it is (FixedClockText), which reads it (moment/fixed_clock.h).
 #include "platform/dos_services.h"
 #include "platform/win32/win32.h"
