@@ -3,8 +3,7 @@
 #pragma once
 
 #include "base/text.h"
-
-constexpr TextView MessagePrefix{" TEMPORAX: "};
+#include "platform/dos_services.h"
 
 // Writes " TEMPORAX: " + text + line end to the console as one write.
 void ConMessage(TextView text);

@@ -12,6 +12,7 @@
 #include "channels/run_error.h"
 #include "channels/std_out.h"
 #include "interp/program.h"
+#include "moment/file_name.h"
 #include "platform/dos_services.h"
 
 StdInRecord StdIn;
@@ -143,10 +144,12 @@ void RunCommandFile(TextView name) {
     if (CommandFiles.Depth >= MaxCommandFileDepth) RunError(ErrStack, "RunCommandFile");
     Handle file = StdInHandle;
     if (!name.Empty()) {
-        OpenResult opened = OpenFile(name, OpenMode::Read);
+        OpenResult opened = OpenFile(FileNameOf(name), OpenMode::Read);
         if (opened.Error != 0) IoError(opened.Error, name, "RunCommandFile");
         file = opened.File;
     }
+    // The words of the file are no parameter's.
+    RunningWord.Param = 0;
     ReadBuffer buffer = CommandFileBuffer(CommandFiles.Depth);
     LineReader reader{file, IsDevice(file), name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
     // A stop ends the run, so the depth comes back down only here, when the

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "channels/std_out.h"
 #include "envblock/env_access.h"
+#include "envblock/own_var.h"
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "moment/moment.h"

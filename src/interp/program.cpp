@@ -14,6 +14,7 @@
 #include "interp/arguments.h"
 #include "interp/commands.h"
 #include "interp/output_commands.h"
+#include "moment/file_name.h"
 #include "moment/moment.h"
 #include "platform/core_services.h"
 #include "platform/dos_services.h"
@@ -126,6 +127,7 @@ void ProgramMain() {
             ConQuoted("", word, " Word too long (over 255 characters)");
             Halt(ExitCode::NameTooLong);
         }
+        RunningWord = RunningWordRecord{i, word.View()};
         DoCommand(word);
     }
     if (Settings.Trace) ConMessage("ends OK.");

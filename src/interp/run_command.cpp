@@ -5,6 +5,7 @@
 #include "channels/run_error.h"
 #include "channels/std_out.h"
 #include "envblock/env_access.h"
+#include "envblock/own_var.h"
 #include "interp/commands.h"
 #include "platform/dos_services.h"
 

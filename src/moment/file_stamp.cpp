@@ -4,10 +4,12 @@
 #include "channels/run_error.h"
 #include "channels/messages.h"
 #include "channels/std_out.h"
+#include "moment/file_name.h"
 #include "moment/moment.h"
 #include "platform/dos_services.h"
 
 Text<255> LastFile;
+FileName LastFileFrom;
 
 namespace {
 
@@ -29,7 +31,10 @@ uint32_t PackStamp(int16_t year, uint8_t month, uint8_t day, int32_t seconds) {
 void FileStamp(Moment& m, TextView arg) {
     bool setForm = !arg.Empty() && arg[0] == '*';
     if (setForm) arg = arg.Sub(1);
-    if (!arg.Empty()) LastFile.Assign(arg);
+    if (!arg.Empty()) {
+        LastFile.Assign(arg);
+        LastFileFrom = FileNameOf(arg);
+    }
     TextView name = arg.Empty() ? LastFile.View() : arg;
 
     // Setting a stamp acts outside the program: the output before it is
@@ -38,7 +43,8 @@ void FileStamp(Moment& m, TextView arg) {
     if (setForm) StdOutFlush();
     Handle file = StdInHandle;
     if (!name.Empty()) {
-        OpenResult opened = OpenFile(name, setForm ? OpenMode::SetStamp : OpenMode::GetStamp);
+        OpenResult opened = OpenFile(FileName{name, LastFileFrom.Param, LastFileFrom.At},
+                                     setForm ? OpenMode::SetStamp : OpenMode::GetStamp);
         if (opened.Error != 0) CannotGet(name);
         file = opened.File;
     }

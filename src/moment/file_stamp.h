@@ -11,6 +11,8 @@
 
 // The name of the last "O" that gave one, without its "*"; empty at start.
 extern Text<255> LastFile;
+// Where LastFile came from (see FileName).
+extern FileName LastFileFrom;
 
 // Read form (no leading "*"): m := the file's stamp, fields taken as
 // stored (the normalisation after the command resolves them).

@@ -2,6 +2,7 @@
 
 #include "calendar/day_numbers.h"
 #include "base/checked.h"
+#include "moment/fixed_clock.h"
 #include "platform/dos_services.h"
 
 Moment WorkMoment;
@@ -52,13 +53,13 @@ void Normalize(Moment& m) {
 }
 
 void LoadNow(Moment& m) {
-    DosDate date = GetDosDate();
+    DosDate date = ClockDate();
     DosTime time;
     uint8_t weekday;
     do {
         weekday = date.Weekday;
-        time = GetDosTime();
-        date = GetDosDate();
+        time = ClockTime();
+        date = ClockDate();
     } while (date.Weekday != weekday);
     m.Year = static_cast<int16_t>(date.Year);
     m.Month = date.Month;

@@ -36,9 +36,11 @@ struct DosTime {
 DosDate GetDosDate();  // int 21h 2Ah
 DosTime GetDosTime();  // int 21h 2Ch
 
-// The seed value of the random generator, taken from the time of day. Its bytes
-// from the lowest: minute, hour, hundredths, second.
-uint32_t ClockSeed();
+// The text of the hosted builds' fixed clock, TEMPORAX_NOW, cut to 255 bytes:
+// false when the variable is not set (always on DOS). The program reads it
+// (moment/fixed_clock.h).
+bool FixedClockText(Text<255>& text);
+constexpr char FixedClockVariable[] = "TEMPORAX_NOW";
 
 // --- Real-time clock (int 1Ah), every byte packed BCD ----------------------
 
@@ -51,6 +53,9 @@ struct RtcTime {
 
 RtcDate ReadRtcDate();
 RtcTime ReadRtcTime();
+
+// 0..99 as two BCD digits, as the clock chip keeps them.
+constexpr uint8_t BcdOf(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 
 // --- Files -----------------------------------------------------------------
 
@@ -73,7 +78,16 @@ struct OpenResult {
     Handle File;
     uint16_t Error;
 };
-OpenResult OpenFile(TextView name, OpenMode mode);
+// A file's name, and where it came from: the command-line parameter (1 for
+// the first) whose bytes from `At` on hold it, or 0 for a name that no
+// parameter holds as it is (one read from a command file). A platform whose
+// names are not bytes of a code page opens it as the user gave it.
+struct FileName {
+    TextView Name;
+    uint32_t Param;
+    uint8_t At;
+};
+OpenResult OpenFile(FileName name, OpenMode mode);
 
 // Each returns 0, or the DOS error number.
 uint16_t CloseFile(Handle file);
@@ -125,6 +139,10 @@ void ConWrite(TextView text);
 void ConWriteOwn(TextView text);
 void CloseCon();
 
+// Every message on the console begins with this, the core's and the
+// platform's own alike.
+constexpr TextView MessagePrefix{" TEMPORAX: "};
+
 // Standard output, the platform's side: thin. The core buffers what it
 // writes (StdOutWrite below) in the memory StdOutBuffer gives, as large as
 // the platform's memory allows (a .COM keeps to 256 bytes), and hands full
@@ -152,10 +170,6 @@ uint32_t ParamCount();
 // Parameter i, 1-based, cut to the 255 characters a text holds; false when
 // it was cut (a host shell passes any length; a DOS tail holds 127 bytes).
 bool ParamStr(uint32_t i, Text<255>& out);
-
-// The value of the program's own environment variable whose name equals the
-// given name cut to 31 characters and upper-cased (a to z); empty when absent.
-void OwnEnvVar(TextView name, Text<255>& value);
 
 // How much of a word, a program's path and a command tail the platform takes
 // whole; the program refuses a longer name, path or tail rather than use a

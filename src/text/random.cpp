@@ -1,5 +1,6 @@
 #include "text/random.h"
 
+#include "moment/fixed_clock.h"
 #include "platform/dos_services.h"
 
 uint32_t RandomSeed = 0;
@@ -10,7 +11,7 @@ void SetRandomSeed(uint32_t seed) {
     RandomSeeded = true;
 }
 
-void SeedFromClock() { SetRandomSeed(ClockSeed()); }
+void SeedFromClock() { SetRandomSeed(ClockSeedOf(ClockTime())); }
 
 uint16_t RandomBelow(uint16_t n) {
     if (!RandomSeeded) SeedFromClock();

@@ -277,8 +277,8 @@ BUILT_MESSAGES = [
     ("interp/run_command.cpp", '" COMSPEC path too long'),
     ("channels/run_error.cpp", "Runtime error "),
     ("interp/program.cpp", '" Word too long (over 255 characters)'),
-    ("platform/emulated/fixed_clock.cpp", "TEMPORAX_NOW=\""),
-    ("platform/emulated/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
+    ("moment/fixed_clock.cpp", "TEMPORAX_NOW=\""),
+    ("moment/fixed_clock.cpp", '" Bad moment (YYYY-MM-DDTHH:MM:SS)'),
     ("platform/posix/tz_rule.cpp", 'TZ="'),
     ("platform/posix/tz_rule.cpp", '" Bad time zone; UTC is used'),
 ]

@@ -15,6 +15,7 @@
 
 #include "channels/run_error.h"
 #include "envblock/env_access.h"
+#include "envblock/own_var.h"
 #include "interp/program.h"
 #include "platform/dos_services.h"
 #include "platform/emulated/dosmem.h"
@@ -237,13 +238,10 @@ TEST_F(Session, TheProgramsOwnBlockIsACopyThatLevelZeroWrites) {
             if (!(v.View() == TextView("x"))) HaltWith(2);
             OwnEnvVar("A", v);
             if (!v.Empty()) HaltWith(3);
-            static char env[OwnEnvironmentBytes];
-            uint32_t count = HostOwnEnvironment(env, sizeof env);
-            std::vector<std::string> got;
-            for (const char* e = env; *e != '\0'; e += std::strlen(e) + 1) got.emplace_back(e);
-            // The session's name is absolute for a child in another folder.
-            if (count != 2 || got != std::vector<std::string>{"TEMPORAX_DOSMEM=" + dir_ + "/s.dosmem", "OWN=x"})
-                HaltWith(4);
+            // What a child inherits: this run's level-0 writes and removals.
+            static ChangeList own;
+            HostOwnChanges(own);
+            if (Changes(own) != std::vector<Change>{{true, "OWN=x"}, {false, "A"}}) HaltWith(4);
             // The top-level block did not change.
             HaltWith(ReadsAs("A", "1") && ReadsAs("OWN", "") ? 0 : 5);
         },

@@ -21,6 +21,10 @@
   backend's.
 - The include graph between the folders has no cycle, whatever the table
   says: a cycle is reported with the includes that make it.
+- The OS backends of the hosted builds (platform/posix, platform/win32) are
+  only the OS seam: a rule of the program that the two share is written once,
+  in the core or in platform/emulated, and the code of posix/ and win32/
+  (their comments aside) shows none of the rules below.
 """
 
 import pathlib
@@ -127,9 +131,72 @@ def permits(table, source, target):
     return target in rules or owner(target) in rules
 
 
+# A rule of the program, as its code shows it, and where it is written once.
+BACKEND_RULES = [
+    (r'"[^"\n]*TEMPORAX: ', "the message prefix (MessagePrefix, in the facade)"),
+    (r"TEMPORAX_NESTING", "the nesting of ! runs (platform/emulated/child_run)"),
+    (r"COMSPEC", "COMSPEC, which the core looks up once (envblock/own_var)"),
+    (r"TEMPORAX_NOW", "the fixed clock, which the core reads (moment/fixed_clock; FixedClockVariable)"),
+    (r"\bStamp(First|Last)Year\b", "the years of a stamp (platform/emulated/stamp.h)"),
+    (r"\^\s*0x40\b", "control bytes shown as ^X (platform/emulated/console.cpp)"),
+    (r"0xAC\b|0xA3\b", "the typed not and pound signs (platform/emulated/typed_input)"),
+    (r"%\s*400\b", "a second calendar (the core's calendar/)"),
+]
+
+
+def without_comments(text):
+    """The text with its // and /* */ comments blanked, strings kept."""
+    out = []
+    k, n = 0, len(text)
+    quote = None
+    while k < n:
+        c = text[k]
+        if quote:
+            out.append(c)
+            if c == "\\" and k + 1 < n:
+                out.append(text[k + 1])
+                k += 2
+                continue
+            if c == quote or c == "\n":
+                quote = None
+        elif c in "\"'":
+            quote = c
+            out.append(c)
+        elif text.startswith("//", k):
+            while k < n and text[k] != "\n":
+                k += 1
+            continue
+        elif text.startswith("/*", k):
+            end = text.find("*/", k + 2)
+            end = n if end < 0 else end + 2
+            out.append("".join(ch if ch == "\n" else " " for ch in text[k:end]))
+            k = end
+            continue
+        else:
+            out.append(c)
+        k += 1
+    return "".join(out)
+
+
+def backend_rules(src):
+    """Each line of posix/ or win32/ code that shows a rule written elsewhere."""
+    problems = []
+    for backend in ("platform/posix", "platform/win32"):
+        for f in sorted((src / backend).rglob("*")):
+            if f.suffix not in (".h", ".cpp"):
+                continue
+            rel = f.relative_to(src).as_posix()
+            code = without_comments(f.read_text(encoding="utf-8"))
+            for n, line in enumerate(code.splitlines(), 1):
+                for pattern, rule in BACKEND_RULES:
+                    if re.search(pattern, line):
+                        problems.append(f"{rel}:{n}: {rule} in a backend: {line.strip()}")
+    return problems
+
+
 def main():
     src = pathlib.Path(sys.argv[1])
-    problems = []
+    problems = backend_rules(src)
     table = allowed_edges()
     if sorted(table) != sorted(CORE + BACKENDS + ["platform/emulated", FACADE, CORE_SERVICES, LAYOUTS]):
         problems.append("the edge table and the folder list disagree")

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "envblock/env_access.h"
 #include "envblock/find_env_block.h"
+#include "envblock/own_var.h"
 #include "envblock/psp_chain.h"
 #include "fake_platform.h"
 
@@ -349,3 +350,34 @@ TEST_F(EnvBlockTest, GetEnvVarReportsAFailingRead) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Own(const char* name) {
+    Text<255> v;
+    OwnEnvVar(TextView(name), v);
+    return std::string(v.View().data, v.View().size);
+}
+
+}  // namespace
+
+TEST(OwnVariable, DosLookupOfTheProgramsOwnBlock) {
+    ResetFake();
+    const std::string longName(40, 'N');
+    TwoProcesses p = FakeProcesses({"A=top"}, 16,
+                                   {"A=own", "A=second", "Lower=1", "AB=2", longName.substr(0, 31) + "=cut", "E="}, 16);
+    EXPECT_EQ(Own("A"), "own");  // the first entry of the name counts
+    EXPECT_EQ(Own("a"), "own");  // the name is upper-cased, the entries are not
+    EXPECT_EQ(Own("LOWER"), "");
+    EXPECT_EQ(Own("AB"), "2");
+    EXPECT_EQ(Own(longName.c_str()), "cut");  // a name cut to 31 characters
+    EXPECT_EQ(Own("E"), "");
+    EXPECT_EQ(Own("NONE"), "");
+    // The block's arena header bounds the search: a block of one paragraph
+    // holds "A=own" and stops within "A=second".
+    FakeLayout().SetWord(static_cast<uint16_t>(p.OwnEnv - 1), McbParagraphs, 1);
+    EXPECT_EQ(Own("AB"), "");
+    // A PSP that names no environment has no variables.
+    FakeLayout().SetWord(p.OwnPsp, PspEnvironment, 0);
+    EXPECT_EQ(Own("A"), "");
+}

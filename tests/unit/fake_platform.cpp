@@ -7,7 +7,9 @@
 #include "channels/std_out.h"
 #include "interp/command_file.h"
 #include "interp/output_commands.h"
+#include "moment/file_name.h"
 #include "moment/file_stamp.h"
+#include "moment/fixed_clock.h"
 #include "moment/moment.h"
 #include "moment/summer_rule.h"
 #include "text/format.h"
@@ -46,6 +48,8 @@ void ResetRunState() {
     RandomSeed = 0;
     RandomSeeded = false;
     LastFile.Clear();
+    LastFileFrom = FileName{};
+    RunningWord = RunningWordRecord{};
     QuoteOpen = false;
     StdIn = StdInRecord{};
     CommandFiles = CommandFileRecord{};
@@ -60,15 +64,18 @@ void ResetFake() {
 
 DosDate GetDosDate() { return NextOf(state.Dates, state.DateReads); }
 DosTime GetDosTime() { return NextOf(state.Times, state.TimeReads); }
-uint32_t ClockSeed() {
-    ++state.SeedReads;
-    return state.Seed;
+bool FixedClockText(Text<255>& text) {
+    text.Clear();
+    if (!state.FixedClock) return false;
+    text.Append(TextView(state.FixedClock->data(), static_cast<uint8_t>(std::min<size_t>(state.FixedClock->size(), 255))));
+    return true;
 }
 RtcDate ReadRtcDate() { return NextOf(state.RtcDates, state.RtcDateReads); }
 RtcTime ReadRtcTime() { return NextOf(state.RtcTimes, state.RtcTimeReads); }
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
-    std::string n = Str(name);
+OpenResult OpenFile(FileName name, OpenMode mode) {
+    state.OpenedFrom.push_back({name.Param, name.At});
+    std::string n = Str(name.Name);
     auto it = state.Files.find(n);
     if (it == state.Files.end()) return OpenResult{0, static_cast<uint16_t>(n.find('/') != std::string::npos ? 3 : 2)};
     if (mode != OpenMode::Read && it->second.ReadOnly) return OpenResult{0, 5};
@@ -165,15 +172,6 @@ bool ParamStr(uint32_t i, Text<255>& out) {
     const std::string& p = state.Params.at(i - 1u);
     out.Append(TextView(p.data(), static_cast<uint8_t>(p.size() > 255 ? 255 : p.size())));
     return p.size() <= 255;
-}
-
-void OwnEnvVar(TextView name, Text<255>& value) {
-    std::string n = Str(name.First(31));
-    for (char& c : n) c = UpperAscii(c);
-    value.Clear();
-    auto it = state.OwnEnv.find(n);
-    if (it != state.OwnEnv.end())
-        value.Append(TextView(it->second.data(), static_cast<uint8_t>(it->second.size() > 255 ? 255 : it->second.size())));
 }
 
 TextView DefaultInterpreter() {

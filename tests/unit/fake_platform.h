@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ struct FakeState {
     std::vector<RtcDate> RtcDates{{0x20, 0x06, 0x04, 0x29}};
     std::vector<RtcTime> RtcTimes{{0x12, 0x34, 0x56}};
     size_t RtcDateReads = 0, RtcTimeReads = 0;
-    uint32_t Seed = 0x12345678u;
-    size_t SeedReads = 0;
+    // TEMPORAX_NOW, when the test sets it.
+    std::optional<std::string> FixedClock;
 
     std::string Out;  // standard output, as written out from the core's buffer
     // The core's standard-output buffer: 1 byte by default, so that every
@@ -54,6 +55,7 @@ struct FakeState {
     std::vector<size_t> OutAtReads;
     std::map<std::string, FakeFile> Files;
     std::vector<std::string> Opened;  // names, in order of opening
+    std::vector<std::pair<uint32_t, uint8_t>> OpenedFrom;  // their parameter and place in it
     std::map<Handle, std::pair<std::string, size_t>> Handles;  // name, read position
     Handle NextHandle = 5;
     // The size of the command-file buffers: the host's by default; a test may
@@ -62,7 +64,6 @@ struct FakeState {
     uint16_t StampReadError = 0;
     uint16_t StampSetError = 0;
 
-    std::map<std::string, std::string> OwnEnv;
     std::vector<std::pair<std::string, std::string>> Runs;  // path, tail
     uint16_t RunError = 0;  // what RunProgram answers
     std::string DefaultInterpreter;  // DOS's: none

@@ -320,24 +320,34 @@ TEST_F(Format, RandomGenerator) {
         for (size_t i = 0; i < c.Ranges.size(); ++i) EXPECT_EQ(RandomBelow(c.Ranges[i]), c.Draws[i]) << c.Seed << " " << i;
         EXPECT_EQ(RandomSeed, c.After) << c.Seed;
     }
-    Fake().Seed = 0x2A0B0C0Du;
+    // The seed's bytes from the lowest: minute, hour, hundredths, second,
+    // as DOS's CX and DX hold the time of day.
+    Fake().Times = {{12, 13, 42, 11}};
     SeedFromClock();
     EXPECT_EQ(RandomSeed, 0x2A0B0C0Du);
+    Fake().Times = {{23, 59, 59, 99}};
+    SeedFromClock();
+    EXPECT_EQ(RandomSeed, 0x3B63173Bu);
+    // The fixed clock's moment seeds too, its hundredths 0.
+    ResetFake();
+    Fake().FixedClock = "2006-04-29T12:13:42";
+    SeedFromClock();
+    EXPECT_EQ(RandomSeed, 0x2A000C0Du);
 }
 
 TEST_F(Format, SeedFromTheClockAtTheFirstDraw) {
     // A run seeds from the clock once, at its first draw, and not at all when
     // a text read under FormRandom has set the seed before.
-    Fake().Seed = 0x2A0B0C0Du;
-    EXPECT_EQ(Fake().SeedReads, 0u);
+    Fake().Times = {{12, 13, 42, 11}};
+    EXPECT_EQ(Fake().TimeReads, 0u);
     EXPECT_EQ(RandomBelow(10000), 3001);
     EXPECT_EQ(RandomBelow(10000), 3832);
-    EXPECT_EQ(Fake().SeedReads, 1u);
+    EXPECT_EQ(Fake().TimeReads, 1u);
 
     ResetFake();
     SetRandomSeed(ReadingSeed);
     EXPECT_EQ(RandomBelow(10000), 9868);
-    EXPECT_EQ(Fake().SeedReads, 0u);
+    EXPECT_EQ(Fake().TimeReads, 0u);
 }
 
 struct StopCase {

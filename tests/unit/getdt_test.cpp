@@ -143,10 +143,11 @@ TEST_F(ReadText, RandomFormSetsTheSeedAndKeepsTheDate) {
     DoCommand("Txyz");
     EXPECT_EQ(RandomSeed, 0x87654321u);
     // From it the random form draws 9868.
+    size_t timeReads = Fake().TimeReads;
     FormatText t = FormatMoment(WorkMoment, Settings, 0);
     EXPECT_EQ(std::string(t.Data(), t.Size()), "9868");
-    // The seed the text gave is drawn from: the clock is never asked.
-    EXPECT_EQ(Fake().SeedReads, 0u);
+    // The seed the text gave is drawn from: the clock is not asked for one.
+    EXPECT_EQ(Fake().TimeReads, timeReads);
     // Later runs are month, day and hours.
     DoCommand("T1-2-3-4");
     EXPECT_EQ(RandomSeed, 1u);

@@ -29,8 +29,8 @@ TEST_F(Output, RunFailsWhenTheBlockIsNotOwned) {
 }
 
 TEST_F(Output, RunHandsTheLineToComspec) {
-    FakeProcesses({"CMD=dir /w"});
-    Fake().OwnEnv["COMSPEC"] = "C:\\COMMAND.COM";
+    // COMSPEC is the program's own block's, never the top-level one's.
+    FakeProcesses({"CMD=dir /w", "COMSPEC=C:\\TOP.COM"}, 16, {"COMSPEC=C:\\COMMAND.COM"});
     DoCommand("!cmd");
     DoCommand("!NOSUCH");
     ASSERT_EQ(Fake().Runs.size(), 2u);
@@ -60,9 +60,8 @@ TEST_F(Output, RunRefusesALineOrPathThatDoesNotFit) {
     for (const Row& r : rows) {
         ResetFake();
         Fake().Limits = r.limits;
-        FakeProcesses({"LONG=" + std::string(r.line, 'x')});
         std::string path = "C:\\" + std::string(r.path - 3, 'P');
-        Fake().OwnEnv["COMSPEC"] = path;
+        FakeProcesses({"LONG=" + std::string(r.line, 'x')}, 32, {"COMSPEC=" + path}, 32);
         EXPECT_EQ(StopCode([] { DoCommand("!LONG"); }), r.exit) << r.line << " " << r.path;
         EXPECT_EQ(Fake().Con, r.con ? r.con : " TEMPORAX: \"" + path + "\" COMSPEC path too long\n");
         if (r.exit < 0) {
@@ -99,7 +98,7 @@ TEST_F(Output, WriteReportsFailureEvenQuietly) {
 }
 
 TEST_F(Output, PrefixFromTheOwnEnvironment) {
-    Fake().OwnEnv["PFX"] = "SET A\x9c\x9c";
+    FakeProcesses({"PFX=top"}, 16, {"PFX=SET A\x9c\x9c"});
     DoCommand("**");
     EXPECT_TRUE(QuoteOpen);
     DoCommand("Rpfx");
@@ -160,9 +159,8 @@ TEST_F(Output, WithoutCOMSPECTheFailureNamesWhatWasToRun) {
 }
 
 TEST_F(Output, AProgramThatCannotStartEndsTheRun) {
-    Fake().OwnEnv["COMSPEC"] = "C:\\NO\\COMMAND.COM";
     Fake().RunError = 2;
-    FakeProcesses({});
+    FakeProcesses({}, 16, {"COMSPEC=C:\\NO\\COMMAND.COM"});
     EXPECT_EQ(StopCode([] { DoCommand("!X"); }), 10);
     EXPECT_EQ(Fake().Con, " TEMPORAX: cannot run \"C:\\NO\\COMMAND.COM\": file not found\n");
     EXPECT_EQ(Fake().VectorSwaps, 2);

@@ -150,3 +150,16 @@ TEST_F(Sources, EmptyNameWithNothingRememberedUsesRedirectedStandardInput) {
 }
 
 }  // namespace
+
+TEST_F(Sources, AFileNameComesWithTheParameterThatHoldsIt) {
+    // The whole run: a name from a parameter is opened with the parameter's
+    // number and the name's place in it, O without a name with those of the
+    // name it repeats, and a name from a command file's line with none.
+    Fake().Files["F.DAT"] = FakeFile{"", 0x34A16000u};
+    Fake().Files["CMD.TXT"] = FakeFile{"OF.DAT\r\n"};
+    Fake().Params = {"F1", "/OF.DAT", "O", "@CMD.TXT", "O"};
+    EXPECT_EQ(StopCode(ProgramMain), 0);
+    EXPECT_EQ(Fake().Opened, (std::vector<std::string>{"F.DAT", "F.DAT", "CMD.TXT", "F.DAT", "F.DAT"}));
+    using From = std::pair<uint32_t, uint8_t>;
+    EXPECT_EQ(Fake().OpenedFrom, (std::vector<From>{{2, 2}, {2, 2}, {4, 1}, {0, 0}, {0, 0}}));
+}

@@ -48,14 +48,8 @@ DosTime GetDosTime() {
                    static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx & 0xFF)};
 }
 
-uint32_t ClockSeed() {
-    DosRegs r;
-    r.ax = 0x2C00;
-    DosCall(r);
-    // From the lowest byte: minute (CL), hour (CH), hundredths (DL), second
-    // (DH): the registers as they come, DX above CX.
-    return (static_cast<uint32_t>(r.dx) << 16) | r.cx;
-}
+// DOS has no fixed clock: the program reads DOS's.
+bool FixedClockText(Text<255>&) { return false; }
 
 RtcDate ReadRtcDate() {
     uint16_t cx, dx;

@@ -27,8 +27,8 @@ char ReadBuffers[CommandFileLevels][ReadBufferSize];
 
 ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
-    AsciiZ path(name);
+OpenResult OpenFile(FileName name, OpenMode mode) {
+    AsciiZ path(name.Name);
     DosRegs r;
     r.ax = mode == OpenMode::Read ? 0x3D00 : 0x3D02;
     r.dx = Offset(path.Z);

@@ -52,10 +52,6 @@ uint8_t FindParam(uint32_t i, uint8_t& start) {
     return 0;
 }
 
-uint16_t WordAt(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(MemReadByte(segment, offset) | MemReadByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
-}
-
 }  // namespace
 
 uint32_t ParamCount() {
@@ -70,31 +66,6 @@ bool ParamStr(uint32_t i, Text<255>& out) {
     uint8_t length = FindParam(i, start);
     for (uint8_t k = 0; k < length; ++k) out.Append(static_cast<char>(TailByte(static_cast<uint8_t>(start + k))));
     return true;
-}
-
-void OwnEnvVar(TextView name, Text<255>& value) {
-    value.Clear();
-    // The name cut to 31 characters and upper-cased, then "=": the entry
-    // must begin with all of it, so no long name can match a short one.
-    Text<32> key;
-    for (uint8_t i = 0; i < name.size && i < 31; ++i) key.Append(UpperAscii(name[i]));
-    key.Append('=');
-    uint16_t env = WordAt(OwnSegment(), PspEnvironment);
-    if (env == 0) return;
-    // The scan stays inside the block the arena header gives it; a block
-    // without a valid header is read to the end of its segment at most.
-    uint16_t limit = 0xFFFF;
-    uint8_t signature = MemReadByte(static_cast<uint16_t>(env - 1), McbKind);
-    if (signature == 'M' || signature == 'Z') {
-        uint32_t size = static_cast<uint32_t>(WordAt(static_cast<uint16_t>(env - 1), McbParagraphs)) * BytesPerParagraph;
-        if (size < limit) limit = static_cast<uint16_t>(size);
-    }
-    // The first entry of that name, as DOS's own lookup finds it; an empty
-    // entry ends the block.
-    EntryRun found = MemFindEntry(env, 0, limit, key, key.Size());
-    if (found.Zero == found.Start || found.Agree != key.Size()) return;
-    for (uint16_t p = static_cast<uint16_t>(found.Start + key.Size()); p < found.Zero; ++p)
-        value.Append(static_cast<char>(MemReadByte(env, p)));
 }
 
 // int 21h 4B00h in assembly: DOS 2 loses every register but CS:IP across the

@@ -50,8 +50,18 @@ void HostCheckBreak();
 void HostHoldBreaks(bool hold);
 
 // Writes to the console (standard error) with control bytes shown as ^X, as
-// every message is written.
-void HostConWrite(const char* text, size_t size);
+// every message is written (emulated/console.cpp).
+void HostConWrite(const char* text, size_t size, bool own = false);
+// The OS's part of it: the bytes as they are shown on the console, written
+// at once. The console is a message channel: a failure to show a message has
+// nowhere to be reported.
+void HostConsoleBytes(const char* text, size_t size, bool own);
+
+// Starts the program at `path` with the command tail (RunProgram's), with
+// the process's own environment and the changes HostChildChanges gives
+// applied to it, and waits for it to end. Returns 0 once it has run, or the
+// DOS error number nearest to why it could not start.
+uint16_t HostSpawn(TextView path, TextView tail);
 
 // --- The file itself -------------------------------------------------------
 

@@ -198,13 +198,71 @@ uint32_t EntryNameSize(const char* entry, uint32_t size) {
     return eq == nullptr ? size : static_cast<uint32_t>(static_cast<const char*>(eq) - entry);
 }
 
+namespace {
+
+// What the lines read so far have given.
+struct Reading {
+    bool HaveDos = false;
+    bool HaveCapacity = false;
+    bool Ended = false;
+    // The bytes the set entries take in a block, its last zero byte included.
+    uint32_t SetBytes = 1;
+};
+
+// A "set" or "unset" line; the reason when it is refused, else null.
+const char* ReadChange(const char* line, uint32_t n, SessionState& st, Reading& r) {
+    static char decoded[MaxSessionFileBytes];
+    bool set = line[0] == 's';
+    uint32_t skip = set ? 4 : 6;
+    const char* why = nullptr;
+    int32_t got = Decode(line + skip, n - skip, decoded, why);
+    if (got < 0) return why;
+    uint32_t size = static_cast<uint32_t>(got);
+    uint32_t name = EntryNameSize(decoded, size);
+    if (set && (name == 0 || name == size)) return "a \"set\" line holds NAME=value, with a name";
+    if (!set && name != size) return "an \"unset\" line holds a name, without \"=\"";
+    if (set) r.SetBytes += size + 1;
+    if (!st.Changes.Add(set, decoded, size)) return "too many changes for a session file";
+    return nullptr;
+}
+
+// A line after the first; the reason when it is refused, else null.
+const char* ReadLine(const char* line, uint32_t n, SessionState& st, Reading& r) {
+    uint32_t spaces = 0;
+    while (spaces < n && line[spaces] == ' ') ++spaces;
+    if (spaces == n || line[0] == '#') return nullptr;
+    if (r.Ended) return "a line after the \"end\" line";
+    if (StartsWith(line, n, "set ") || StartsWith(line, n, "unset ")) return ReadChange(line, n, st, r);
+    if (StartsWith(line, n, "dos ")) {
+        if (r.HaveDos) return "a second \"dos\" line";
+        if (!ReadVersion(line + 4, n - 4, st)) return "the DOS version must read like 5.00";
+        r.HaveDos = true;
+        return nullptr;
+    }
+    if (StartsWith(line, n, "capacity ")) {
+        if (r.HaveCapacity) return "a second \"capacity\" line";
+        uint32_t v;
+        if (!ReadDecimal(line + 9, n - 9, 5, v) || v < 16 || v > MaxSessionCapacity || v % 16 != 0)
+            return "the capacity must be a multiple of 16 from 16 to 32768";
+        st.Capacity = static_cast<uint16_t>(v);
+        r.HaveCapacity = true;
+        return nullptr;
+    }
+    if (Is(line, n, "end")) {
+        r.Ended = true;
+        return nullptr;
+    }
+    return "not a \"dos\", \"capacity\", \"set\", \"unset\" or \"end\" line";
+}
+
+}  // namespace
+
 bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionError& error) {
     st.Reset();
-    bool haveDos = false, haveCapacity = false, needEnd = false, ended = false, lastCut = false;
-    uint32_t number = 0, setBytes = 1;
-    uint32_t pos = 0;
-    static char decoded[MaxSessionFileBytes];
-    while (pos < size) {
+    Reading r;
+    bool needEnd = false, lastCut = false;
+    uint32_t number = 0;
+    for (uint32_t pos = 0; pos < size;) {
         const char* line = text + pos;
         const void* nl = std::memchr(line, '\n', size - pos);
         uint32_t n = nl == nullptr ? size - pos : static_cast<uint32_t>(static_cast<const char*>(nl) - line);
@@ -219,51 +277,19 @@ bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionErro
             needEnd = Is(line, n, Magic3);
             continue;
         }
-        uint32_t spaces = 0;
-        while (spaces < n && line[spaces] == ' ') ++spaces;
-        if (spaces == n || line[0] == '#') continue;
-        if (ended) return Fail(error, number, "a line after the \"end\" line");
-        if (StartsWith(line, n, "set ") || StartsWith(line, n, "unset ")) {
-            bool set = line[0] == 's';
-            uint32_t skip = set ? 4 : 6;
-            const char* why = nullptr;
-            int32_t got = Decode(line + skip, n - skip, decoded, why);
-            if (got < 0) return Fail(error, number, why);
-            uint32_t name = EntryNameSize(decoded, static_cast<uint32_t>(got));
-            if (set && (name == 0 || name == static_cast<uint32_t>(got)))
-                return Fail(error, number, "a \"set\" line holds NAME=value, with a name");
-            if (!set && name != static_cast<uint32_t>(got))
-                return Fail(error, number, "an \"unset\" line holds a name, without \"=\"");
-            if (set) setBytes += static_cast<uint32_t>(got) + 1;
-            if (!st.Changes.Add(set, decoded, static_cast<uint32_t>(got)))
-                return Fail(error, number, "too many changes for a session file");
-        } else if (StartsWith(line, n, "dos ")) {
-            if (haveDos) return Fail(error, number, "a second \"dos\" line");
-            if (!ReadVersion(line + 4, n - 4, st)) return Fail(error, number, "the DOS version must read like 5.00");
-            haveDos = true;
-        } else if (StartsWith(line, n, "capacity ")) {
-            if (haveCapacity) return Fail(error, number, "a second \"capacity\" line");
-            uint32_t v;
-            if (!ReadDecimal(line + 9, n - 9, 5, v) || v < 16 || v > MaxSessionCapacity || v % 16 != 0)
-                return Fail(error, number, "the capacity must be a multiple of 16 from 16 to 32768");
-            st.Capacity = static_cast<uint16_t>(v);
-            haveCapacity = true;
-        } else if (Is(line, n, "end")) {
-            ended = true;
-        } else {
-            return Fail(error, number, "not a \"dos\", \"capacity\", \"set\", \"unset\" or \"end\" line");
-        }
+        const char* why = ReadLine(line, n, st, r);
+        if (why != nullptr) return Fail(error, number, why);
     }
     if (number == 0) return Fail(error, 1, "the file is empty");
-    if (needEnd && !ended) return Fail(error, number, "no \"end\" line: the file is cut short");
+    if (needEnd && !r.Ended) return Fail(error, number, "no \"end\" line: the file is cut short");
     // A format 2 file has no "end" line: its last line end is what shows it
     // whole, so a value cut in mid-line is not taken for the whole value.
     if (!needEnd && lastCut) return Fail(error, number, "the last line has no line end: the file is cut short");
-    if (!haveDos) return Fail(error, number, "no \"dos\" line");
-    if (!haveCapacity) return Fail(error, number, "no \"capacity\" line");
-    if (setBytes > st.Capacity) {
+    if (!r.HaveDos) return Fail(error, number, "no \"dos\" line");
+    if (!r.HaveCapacity) return Fail(error, number, "no \"capacity\" line");
+    if (r.SetBytes > st.Capacity) {
         Fail(error, number, "the entries take ");
-        error.AddDecimal(setBytes);
+        error.AddDecimal(r.SetBytes);
         error.Add(" bytes, more than the capacity of ");
         error.AddDecimal(st.Capacity);
         return false;

@@ -1,7 +1,7 @@
 // The DOS clock on the host: the system clock's local time from the C
-// library, or the moment TEMPORAX_NOW fixes (see emulated/fixed_clock.h),
-// which does not tick: its hundredths are 0. The real-time clock and the
-// random seed are read from it (emulated/hosted_common.cpp).
+// library. The real-time clock is read from it (emulated/real_time_clock.cpp);
+// TEMPORAX_NOW is handed to the program as it is (FixedClockText), which
+// reads it (moment/fixed_clock.h).
 //
 // Local time is a function of the second alone, and the C library's
 // conversion costs far more than reading the clock; so the conversion of the
@@ -12,43 +12,30 @@
 #include <ctime>
 
 #include "platform/dos_services.h"
-#include "platform/emulated/fixed_clock.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/tz_rule.h"
 
 namespace {
 
+// The local time's fields.
+struct LocalMoment {
+    uint16_t Year;
+    uint8_t Month, Day, Weekday, Hour, Minute, Second;
+};
+
 struct LocalNow {
-    FixedMoment Moment;
+    LocalMoment Moment;
     uint8_t Hundredths;
 };
 
 struct {
     bool Valid = false;
     time_t Second = 0;
-    FixedMoment Moment {};
+    LocalMoment Moment {};
 } Converted;
-
-// The state of TEMPORAX_NOW, looked at once, at the first reading.
-enum class Fixed : uint8_t { Unknown, No, Yes };
-Fixed FixedState = Fixed::Unknown;
-FixedMoment FixedNow {};
-
-bool ClockIsFixed() {
-    if (FixedState == Fixed::Unknown) {
-        const char* value = getenv(FixedClockVariable);
-        FixedState = Fixed::No;
-        if (value != nullptr) {
-            FixedNow = FixedMomentOrStop(value, strlen(value));
-            FixedState = Fixed::Yes;
-        }
-    }
-    return FixedState == Fixed::Yes;
-}
 
 LocalNow ReadLocal() {
     HostCheckBreak();
-    if (ClockIsFixed()) return LocalNow{FixedNow, 0};
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     if (!Converted.Valid || Converted.Second != ts.tv_sec) {
@@ -59,7 +46,7 @@ LocalNow ReadLocal() {
         // as the zeroed fields, as it always has.
         if (localtime_r(&secs, &tm) == nullptr) tm = {};
         // A leap second (tm_sec 60) is shown as the clock chip would: 60.
-        Converted.Moment = FixedMoment{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint8_t>(tm.tm_mon + 1),
+        Converted.Moment = LocalMoment{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint8_t>(tm.tm_mon + 1),
                                        static_cast<uint8_t>(tm.tm_mday),         static_cast<uint8_t>(tm.tm_wday),
                                        static_cast<uint8_t>(tm.tm_hour),         static_cast<uint8_t>(tm.tm_min),
                                        static_cast<uint8_t>(tm.tm_sec)};
@@ -72,11 +59,20 @@ LocalNow ReadLocal() {
 }  // namespace
 
 DosDate GetDosDate() {
-    FixedMoment m = ReadLocal().Moment;
+    LocalMoment m = ReadLocal().Moment;
     return DosDate{m.Year, m.Month, m.Day, m.Weekday};
 }
 
 DosTime GetDosTime() {
     LocalNow now = ReadLocal();
     return DosTime{now.Moment.Hour, now.Moment.Minute, now.Moment.Second, now.Hundredths};
+}
+
+bool FixedClockText(Text<255>& text) {
+    const char* value = getenv(FixedClockVariable);
+    text.Clear();
+    if (value == nullptr) return false;
+    size_t n = strlen(value);
+    text.Append(TextView(value, static_cast<uint8_t>(n > 255 ? 255 : n)));
+    return true;
 }

@@ -100,24 +100,16 @@ bool HostUtf8Locale() {
     return Utf8 == 1;
 }
 
-namespace {
-
-// Control bytes are shown as ^X, so that none of them acts on the terminal
-// (an escape sequence, a bell); a TAB is harmless and stays, and so does the
-// line end that closes the write. In a UTF-8 locale the program's own bytes
-// from 80h up are shown as the characters of code page 437 that they are;
-// the user's bytes (a name, a value) are written as given.
-void Show(const char* p, size_t n, bool own) {
+// In a UTF-8 locale the program's own bytes from 80h up are shown as the
+// characters of code page 437 that they are; the user's bytes (a name, a
+// value) are written as given.
+void HostConsoleBytes(const char* p, size_t n, bool own) {
     bool utf8 = own && HostUtf8Locale();
     char shown[512];
     size_t m = 0;
     for (size_t k = 0; k < n; ++k) {
         unsigned char b = static_cast<unsigned char>(p[k]);
-        bool lineEnd = b == '\n' && k + 1 == n;
-        if ((b < 0x20 && b != '\t' && !lineEnd) || b == 0x7F) {
-            shown[m++] = '^';
-            shown[m++] = static_cast<char>(b ^ 0x40);
-        } else if (b >= 0x80 && utf8) {
+        if (b >= 0x80 && utf8) {
             m += PutUtf8(shown + m, b);
         } else {
             shown[m++] = static_cast<char>(b);
@@ -127,28 +119,8 @@ void Show(const char* p, size_t n, bool own) {
             m = 0;
         }
     }
-    // The console is a message channel: a failure to show a message has
-    // nowhere to be reported.
     (void)HostWriteAll(STDERR_FILENO, shown, m);
 }
-
-}  // namespace
-
-void HostConWrite(const char* p, size_t n) { Show(p, n, false); }
-
-uint16_t OpenCon() { return 0; }
-
-void ConWrite(TextView text) {
-    HostCheckBreak();
-    Show(text.data, text.size, false);
-}
-
-void ConWriteOwn(TextView text) {
-    HostCheckBreak();
-    Show(text.data, text.size, true);
-}
-
-void CloseCon() {}
 
 TextView LineEnd() { return TextView("\n", 1); }
 

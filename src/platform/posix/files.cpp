@@ -12,6 +12,8 @@
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
 #include "platform/emulated/local_instant.h"
+#include "platform/emulated/stamp.h"
+#include "platform/emulated/typed_input.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/tz_rule.h"
 
@@ -62,9 +64,10 @@ bool OffsetAt(int64_t utc, int64_t& offset) {
 
 }  // namespace
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
+// A name is bytes on the host, whichever parameter gave it.
+OpenResult OpenFile(FileName name, OpenMode mode) {
     HostCheckBreak();
-    CName path(name);
+    CName path(name.Name);
     // Reading a stamp needs only the right to read the file, as on Linux;
     // setting it needs the right to write the file, so a file its owner may
     // write but not read (mode 0222) opens for writing alone, as touch
@@ -103,7 +106,13 @@ uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     ssize_t n = HostRead(file, buffer, size);
-    if (n >= 0) return ReadResult{static_cast<uint16_t>(n), 0};
+    if (n >= 0) {
+        // Whether standard input is a terminal, asked once: -1 until then.
+        static int typed = -1;
+        if (file == StdInHandle && typed < 0) typed = isatty(StdInHandle) == 1;
+        if (file == StdInHandle && typed == 1) TypedLineEnds(buffer, static_cast<uint16_t>(n));
+        return ReadResult{static_cast<uint16_t>(n), 0};
+    }
     // A read of a closed handle (standard input closed) is DOS's "invalid
     // handle"; other failed reads have no DOS number of their own: 100,
     // "disk read error".
@@ -128,16 +137,8 @@ StampResult GetFileStamp(Handle file) {
     // A time too far out for a year of local time (the C library's year is
     // an int) is no DOS date either.
     if (localtime_r(&t, &tm) == nullptr) return StampResult{0, 13};
-    int year = tm.tm_year + 1900;
-    // A FAT stamp cannot name a year outside its 128: rather than hand over
-    // a wrong date, the read fails with DOS error 13, "invalid data".
-    if (year < StampFirstYear || year > StampLastYear) return StampResult{0, 13};
-    // A leap second is shown as the second before it.
-    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    return StampResult{PackFatStamp(StampFields{static_cast<int16_t>(year), static_cast<uint8_t>(tm.tm_mon + 1),
-                                                static_cast<uint8_t>(tm.tm_mday), static_cast<uint8_t>(tm.tm_hour),
-                                                static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(sec)}),
-                       0};
+    return HostStampOf(tm.tm_year + 1900L, static_cast<uint8_t>(tm.tm_mon + 1), static_cast<uint8_t>(tm.tm_mday),
+                       static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(tm.tm_sec));
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {

@@ -5,6 +5,7 @@
 
 #include "platform/core_services.h"
 #include "platform/dos_services.h"
+#include "platform/emulated/typed_input.h"
 #include "platform/posix/gnu_options.h"
 #include "platform/posix/posix.h"
 
@@ -15,10 +16,9 @@ char** HostArgv = nullptr;
 // Every parameter is run, however many the shell passes.
 uint32_t ParamCount() { return HostArgc < 1 ? 0 : static_cast<uint32_t>(HostArgc - 1); }
 
-// In a UTF-8 locale a person types the commands AAh and 9Ch as the
-// characters they are in code page 437, U+00AC and U+00A3, two bytes each:
-// at the command's place (after a "-" or "/"), such a character is the
-// command's byte. Elsewhere in a word (a file name) the bytes stay.
+// In a UTF-8 locale the not and pound signs are typed for the commands AAh
+// and 9Ch (emulated/typed_input.h). A parameter longer than a word holds is
+// said to be so, never cut in silence.
 bool ParamStr(uint32_t i, Text<255>& out) {
     // A break is seen between words, also in a run of words that call no
     // other service.
@@ -27,21 +27,11 @@ bool ParamStr(uint32_t i, Text<255>& out) {
     if (i >= static_cast<uint32_t>(HostArgc)) return true;
     const char* whole = HostArgv[i];
     size_t length = std::strlen(whole);
-    TextView word(whole);
-    uint8_t at = CommandPlace(word);
-    if (HostUtf8Locale() && word.size >= at + 2 && static_cast<unsigned char>(word[at]) == 0xC2) {
-        unsigned char second = static_cast<unsigned char>(word[at + 1]);
-        char command = second == 0xAC ? '\xAA' : second == 0xA3 ? '\x9C' : '\0';
-        if (command != '\0') {
-            out.Append(word.First(at));
-            out.Append(TextView(&command, 1));
-            // The rest from the whole parameter: the word is a byte shorter.
-            size_t rest = length - at - 2;
-            out.Append(TextView(whole + at + 2, static_cast<uint8_t>(rest < 255 ? rest : 255)));
-            return length - 1 <= 255;
-        }
+    if (HostUtf8Locale()) {
+        length = TypedCommandWord(whole, length, out);
+    } else {
+        out.Append(TextView(whole, static_cast<uint8_t>(length < 255 ? length : 255)));
     }
-    out.Append(word);
     return length <= 255;
 }
 

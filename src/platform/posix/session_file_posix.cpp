@@ -157,13 +157,75 @@ bool HostSessionPath(LongText& named) {
     return true;
 }
 
+namespace {
+
+// How one step of opening the session went: on to the next, the path to be
+// looked at again (it changed meanwhile), or the outcome reached.
+enum class Step : uint8_t { On, Again, Done };
+
+// Opens the target for reading, without blocking, so that a FIFO cannot hold
+// the run, and never through a link that appeared since it was looked at;
+// a target that does not exist is created empty (a new session), readable by
+// its owner only.
+Step OpenTarget(int& fd, bool& created, SessionOpen& result, LongText& why) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
+    created = false;
+    fd = OpenFile(Target, flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = OpenFile(Target, flags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno == EEXIST) return Step::Again;
+        created = fd >= 0;
+    }
+    if (fd >= 0) return Step::On;
+    if (errno == ELOOP) return Step::Again;  // a link now: looked at again
+    result = SessionOpen::NotSession;
+    if (errno == EISDIR) return Step::Done;
+    Errno(why, errno);
+    result = SessionOpen::Failed;
+    return Step::Done;
+}
+
+// What keeps this run from the opened file; Ready when nothing does.
+SessionOpen Suitable(const struct stat& st, uint32_t capacity) {
+    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(capacity)) return SessionOpen::NotSession;
+    // As OpenSSH treats its files: another user's session, or one that
+    // others may write, could set the user's variables and commands.
+    if (st.st_uid != geteuid() && geteuid() != 0) return SessionOpen::NotOwned;
+    if ((st.st_mode & 022) != 0) return SessionOpen::OpenToOthers;
+    // A file the person made read-only is theirs to keep as it is.
+    if ((st.st_mode & 0222) == 0 || access(Target, W_OK) != 0) return SessionOpen::ReadOnly;
+    return SessionOpen::Ready;
+}
+
+// Takes the lock, waiting 10 ms between tries for at most
+// SessionLockWaitSeconds in all (`attempt` counts the tries of the whole
+// open); Ready once it is held.
+SessionOpen Lock(int fd, int& attempt, LongText& why, void (*wait)()) {
+    const int tries = SessionLockWaitSeconds * 100;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            HostCheckBreak();
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            Errno(why, errno);
+            return SessionOpen::Failed;
+        }
+        if (++attempt > tries) return SessionOpen::Busy;
+        wait();
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return SessionOpen::Ready;
+}
+
+}  // namespace
+
 SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)()) {
     if (Named[0] == '\0') {
         Errno(why, ENAMETOOLONG);
         return SessionOpen::Failed;
     }
-    // 10 ms between tries for the lock.
-    const int tries = SessionLockWaitSeconds * 100;
     int attempt = 0;
     for (int round = 0; round < 1000; ++round) {
         switch (ResolveLinks(why)) {
@@ -171,60 +233,18 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
         case Links::Foreign: return SessionOpen::ForeignLink;
         case Links::Failed: return SessionOpen::Failed;
         }
-        // Without blocking, so that a FIFO cannot hold the run; never through
-        // a link that appeared since it was looked at.
-        const int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
-        bool created = false;
-        int fd = OpenFile(Target, flags);
-        if (fd < 0 && errno == ENOENT) {
-            // Created empty (a new session), readable by its owner only.
-            fd = OpenFile(Target, flags | O_CREAT | O_EXCL, 0600);
-            if (fd < 0 && errno == EEXIST) continue;
-            created = fd >= 0;
-        }
-        if (fd < 0) {
-            if (errno == ELOOP) continue;  // a link now: looked at again
-            if (errno == EISDIR) return SessionOpen::NotSession;
-            Errno(why, errno);
-            return SessionOpen::Failed;
-        }
+        int fd;
+        bool created;
+        SessionOpen result = SessionOpen::Failed;
+        Step step = OpenTarget(fd, created, result, why);
+        if (step == Step::Again) continue;
+        if (step == Step::Done) return result;
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(capacity)) {
+        result = fstat(fd, &st) != 0 ? SessionOpen::NotSession : Suitable(st, capacity);
+        if (result == SessionOpen::Ready) result = Lock(fd, attempt, why, wait);
+        if (result != SessionOpen::Ready) {
             close(fd);
-            return SessionOpen::NotSession;
-        }
-        // As OpenSSH treats its files: another user's session, or one that
-        // others may write, could set the user's variables and commands.
-        if (st.st_uid != geteuid() && geteuid() != 0) {
-            close(fd);
-            return SessionOpen::NotOwned;
-        }
-        if ((st.st_mode & 022) != 0) {
-            close(fd);
-            return SessionOpen::OpenToOthers;
-        }
-        // A file the person made read-only is theirs to keep as it is.
-        if ((st.st_mode & 0222) == 0 || access(Target, W_OK) != 0) {
-            close(fd);
-            return SessionOpen::ReadOnly;
-        }
-        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) {
-                HostCheckBreak();
-                continue;
-            }
-            if (errno != EWOULDBLOCK) {
-                Errno(why, errno);
-                close(fd);
-                return SessionOpen::Failed;
-            }
-            if (++attempt > tries) {
-                close(fd);
-                return SessionOpen::Busy;
-            }
-            wait();
-            struct timespec pause = {0, 10 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
+            return result;
         }
         // The run that held the lock may have renamed a new file over this
         // one: the lock must be on the file the path names now.

@@ -112,16 +112,17 @@ bool ZoneFile(const char* tz, char* out, size_t cap) {
 // The note for a TZ read as UTC, on the console as every message is: the
 // value shown is cut to 40 bytes, which covers any typing slip.
 void NoteBadZone(const char* tz) {
-    constexpr char Head[] = " TEMPORAX: TZ=\"";
+    constexpr char Head[] = "TZ=\"";
     constexpr char Tail[] = "\" Bad time zone; UTC is used";
     constexpr size_t Shown = 40;
-    char line[sizeof Head + Shown + 3 + sizeof Tail + 2];
+    char line[MessagePrefix.size + sizeof Head + Shown + 3 + sizeof Tail + 2];
     size_t n = 0;
     auto put = [&](const char* p, size_t m) {
         std::memcpy(line + n, p, m);
         n += m;
     };
     size_t size = std::strlen(tz);
+    put(MessagePrefix.data, MessagePrefix.size);
     put(Head, sizeof Head - 1);
     put(tz, size < Shown ? size : Shown);
     if (size > Shown) put("...", 3);

@@ -41,16 +41,6 @@ char Win32OneByte(const wchar_t* wide, int units, bool& inexact) {
     return byte;
 }
 
-int Win32ToBytes(const wchar_t* wide, size_t size, char* out, size_t room, bool& inexact) {
-    if (size == 0) return 0;
-    if (size > 0x7fffffff || room > 0x7fffffff) return -1;
-    BOOL defaulted = FALSE;
-    int n = WideCharToMultiByte(Win32CodePage(), WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(size), out,
-                                static_cast<int>(room), "?", &defaulted);
-    if (defaulted) inexact = true;
-    return n == 0 ? -1 : n;
-}
-
 bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
     while (n > 0) {
         DWORD chunk = n > 0x10000 ? 0x10000 : static_cast<DWORD>(n);
@@ -64,19 +54,9 @@ bool Win32WriteAll(HANDLE h, const char* p, size_t n) {
 
 HANDLE Win32ConHandle() { return GetStdHandle(STD_ERROR_HANDLE); }
 
-uint16_t OpenCon() { return 0; }
-
-void ConWrite(TextView text) {
-    Win32CheckBreak();
-    // The console is a message channel: a failure to show a message has nowhere
-    // to be reported.
-    (void)Win32WriteAll(Win32ConHandle(), text.data, text.size);
-}
-
-// The console's code page (437 or 850) shows the program's 9Ch as it is.
-void ConWriteOwn(TextView text) { ConWrite(text); }
-
-void CloseCon() {}
+// The console's code page (437 or 850) shows the program's own 9Ch as it is,
+// and the user's bytes are the code page's too.
+void HostConsoleBytes(const char* text, size_t size, bool) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
 bool WriteStdOut(const char* data, uint16_t size) {
     Win32CheckBreak();

@@ -5,6 +5,8 @@
 // that runs waiting their turn do not hold the session itself open, and saves
 // it as on Linux: a temporary file beside it, written and flushed, then moved
 // over it, so that the session is whole at every moment.
+#include <cwchar>
+
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
@@ -146,14 +148,12 @@ bool HostSessionPath(LongText& named) {
     return true;
 }
 
-SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)()) {
-    size = 0;
-    DWORD attributes = GetFileAttributesW(SessionPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return SessionOpen::NotSession;
-        // A file the person made read-only is theirs to keep as it is.
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SessionOpen::ReadOnly;
-    }
+namespace {
+
+// Takes the lock file beside the session, waiting 10 ms between tries for
+// at most SessionLockWaitSeconds: runs on one DOS machine never overlap.
+// Ready once held, to the end of the run.
+SessionOpen LockBeside(LongText& why, void (*wait)()) {
     if (!AppendWide(LockPath, sizeof LockPath / sizeof LockPath[0], SessionPath, L".lock")) {
         LastErrorText(why, ERROR_FILENAME_EXCED_RANGE);
         return SessionOpen::Failed;
@@ -164,8 +164,6 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
         LastErrorText(why, GetLastError());
         return SessionOpen::Failed;
     }
-    // Runs on one DOS machine never overlap: the lock waits for a run that
-    // holds the session, and is held to the end of this one.
     const int tries = SessionLockWaitSeconds * 100;
     for (int attempt = 0;; ++attempt) {
         OVERLAPPED whole = {};
@@ -184,6 +182,41 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
         Sleep(10);
     }
     Locked = lock;
+    return SessionOpen::Ready;
+}
+
+// Reads the whole of an open session file into `text`; a file larger than
+// `capacity` is no session.
+SessionOpen ReadWhole(HANDLE h, char* text, uint32_t capacity, uint32_t& size, LongText& why) {
+    LARGE_INTEGER fileSize;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > capacity)
+        return SessionOpen::NotSession;
+    for (;;) {
+        char extra;
+        bool full = size == capacity;
+        DWORD got = 0;
+        if (!ReadFile(h, full ? &extra : text + size, full ? 1 : capacity - size, &got, nullptr)) {
+            LastErrorText(why, GetLastError());
+            return SessionOpen::Failed;
+        }
+        if (got == 0) return SessionOpen::Ready;
+        if (full) return SessionOpen::NotSession;
+        size += got;
+    }
+}
+
+}  // namespace
+
+SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)()) {
+    size = 0;
+    DWORD attributes = GetFileAttributesW(SessionPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return SessionOpen::NotSession;
+        // A file the person made read-only is theirs to keep as it is.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SessionOpen::ReadOnly;
+    }
+    SessionOpen result = LockBeside(why, wait);
+    if (result != SessionOpen::Ready) return result;
     // Read, and let go at once: a missing file is a new session, made by
     // the first save.
     HANDLE h = CreateFileW(SessionPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -196,33 +229,10 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
         LastErrorText(why, error);
         return SessionOpen::Failed;
     }
-    LARGE_INTEGER fileSize;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > capacity) {
-        CloseHandle(h);
-        CloseSessionFile();
-        return SessionOpen::NotSession;
-    }
-    for (;;) {
-        char extra;
-        bool full = size == capacity;
-        DWORD got = 0;
-        if (!ReadFile(h, full ? &extra : text + size, full ? 1 : capacity - size, &got, nullptr)) {
-            DWORD error = GetLastError();
-            CloseHandle(h);
-            CloseSessionFile();
-            LastErrorText(why, error);
-            return SessionOpen::Failed;
-        }
-        if (got == 0) break;
-        if (full) {
-            CloseHandle(h);
-            CloseSessionFile();
-            return SessionOpen::NotSession;
-        }
-        size += got;
-    }
+    result = ReadWhole(h, text, capacity, size, why);
     CloseHandle(h);
-    return SessionOpen::Ready;
+    if (result != SessionOpen::Ready) CloseSessionFile();
+    return result;
 }
 
 bool SaveSessionFile(const char* text, uint32_t size, LongText& why) {
@@ -279,7 +289,6 @@ void CloseSessionFile() {
     Locked = INVALID_HANDLE_VALUE;
 }
 // Messages are written as they are, as DOS writes them.
-void HostConWrite(const char* text, size_t size) { (void)Win32WriteAll(Win32ConHandle(), text, size); }
 
 // A batch file of cmd.exe takes the bare text, or CALLs what P wrote.
 const char HostKeepAdvice[] = "take the text with for /f, or write a SET file and CALL it";

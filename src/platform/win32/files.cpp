@@ -7,6 +7,8 @@
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
 #include "platform/emulated/local_instant.h"
+#include "platform/emulated/stamp.h"
+#include "platform/emulated/typed_input.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -65,7 +67,7 @@ bool OffsetAt(int64_t utc, int64_t& offset) {
 
 }  // namespace
 
-OpenResult OpenFile(TextView name, OpenMode mode) {
+OpenResult OpenFile(FileName name, OpenMode mode) {
     Win32CheckBreak();
     Handle slot = FirstFile;
     while (slot < Slots && Files[slot] != nullptr) ++slot;
@@ -74,7 +76,7 @@ OpenResult OpenFile(TextView name, OpenMode mode) {
     // the user gave it, at most two units a byte.
     wchar_t path[2 * 255 + 1];
     if (!Win32NameAsGiven(name, path, sizeof path / sizeof path[0])) {
-        int n = Win32ToWide(name.data, name.size, path, sizeof path / sizeof path[0] - 1);
+        int n = Win32ToWide(name.Name.data, name.Name.size, path, sizeof path / sizeof path[0] - 1);
         if (n < 0) return OpenResult{0, 3};
         path[n] = L'\0';
     }
@@ -128,7 +130,14 @@ ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
     DWORD error = ok ? 0 : GetLastError();
     if (file == StdInHandle) Win32EndBlockingRead();
     Win32CheckBreak();
-    if (ok) return ReadResult{static_cast<uint16_t>(got), 0};
+    if (ok) {
+        // Whether standard input is a console, asked once: -1 until then.
+        static int typed = -1;
+        DWORD mode;
+        if (file == StdInHandle && typed < 0) typed = GetConsoleMode(h, &mode) != 0;
+        if (file == StdInHandle && typed == 1) TypedLineEnds(buffer, static_cast<uint16_t>(got));
+        return ReadResult{static_cast<uint16_t>(got), 0};
+    }
     // The writer of a pipe has gone: the end of the input.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return ReadResult{0, 0};
     // A failed read has no DOS number of its own: 100, "disk read error".
@@ -146,14 +155,9 @@ StampResult GetFileStamp(Handle file) {
     if (!FileTimeToSystemTime(&written, &utc) || !ZoneOfYear(utc.wYear, zone) ||
         !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
         return StampResult{0, 13};
-    // A FAT stamp cannot name a year outside its 128: rather than hand over
-    // a wrong date, the read fails with DOS error 13, "invalid data".
-    if (local.wYear < StampFirstYear || local.wYear > StampLastYear) return StampResult{0, 13};
-    return StampResult{PackFatStamp(StampFields{static_cast<int16_t>(local.wYear), static_cast<uint8_t>(local.wMonth),
-                                                static_cast<uint8_t>(local.wDay), static_cast<uint8_t>(local.wHour),
-                                                static_cast<uint8_t>(local.wMinute),
-                                                static_cast<uint8_t>(local.wSecond)}),
-                       0};
+    return HostStampOf(local.wYear, static_cast<uint8_t>(local.wMonth), static_cast<uint8_t>(local.wDay),
+                       static_cast<uint8_t>(local.wHour), static_cast<uint8_t>(local.wMinute),
+                       static_cast<uint8_t>(local.wSecond));
 }
 
 uint16_t SetFileStamp(Handle file, uint32_t stamp) {

@@ -30,9 +30,6 @@ Word Words[MostWords];
 uint32_t WordCount = 0;
 uint32_t WideUsed = 0;
 uint32_t BytesUsed = 0;
-// The word the core asked for last: the one that is running, when the name
-// of a file it opens comes from the command line.
-uint32_t Current = 0;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
@@ -104,8 +101,7 @@ bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Each character (a surrogate pair is one) becomes one byte, so that a
-// stretch at the end of a word's bytes is a stretch at the end of its
-// UTF-16 text.
+// stretch of a word's bytes is a stretch of its UTF-16 text.
 void ToBytes(Word& w) {
     w.ByteStart = static_cast<uint16_t>(BytesUsed);
     w.Inexact = false;
@@ -144,7 +140,7 @@ void RefuseInexactWords() {
         uint8_t n = 0;
         for (UINT cp = Win32CodePage(); n == 0 || cp != 0; cp /= 10)
             digits[sizeof digits - ++n] = static_cast<char>('0' + cp % 10);
-        const TextView parts[] = {" TEMPORAX: \"", Shown(w), "\" holds characters outside code page ",
+        const TextView parts[] = {MessagePrefix, "\"", Shown(w), "\" holds characters outside code page ",
                                   TextView(digits + sizeof digits - n, n), LineEnd()};
         for (TextView part : parts) ConWrite(part);
         Halt(ExitCode::NameTooLong);
@@ -190,57 +186,27 @@ bool ParamStr(uint32_t i, Text<255>& out) {
     Win32CheckBreak();
     out.Clear();
     if (i < 1 || i > WordCount) return true;
-    Current = i;
     out.Append(Shown(Words[i - 1]));
     return Words[i - 1].ByteSize <= 255;
 }
 
-namespace {
-
-// The last name taken as given, for an O without a name, which names the
-// last file again: its bytes as the core holds them, and its UTF-16 text.
-char LastBytes[255];
-uint8_t LastByteCount = 0;
-wchar_t LastWide[2 * 255 + 1];
-
-bool SameBytes(const char* a, TextView b) {
-    for (uint8_t k = 0; k < b.size; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
-
-bool CopyOut(const wchar_t* from, uint32_t n, wchar_t* out, uint32_t room) {
+bool Win32NameAsGiven(FileName name, wchar_t* out, uint32_t room) {
+    if (name.Param < 1 || name.Param > WordCount || name.Name.Empty()) return false;
+    const Word& w = Words[name.Param - 1];
+    if (!w.Inexact || name.At + name.Name.size > w.ByteSize) return false;
+    // Each byte is one character of the UTF-16 text (a surrogate pair is
+    // one), as ToBytes made them.
+    const wchar_t* p = Wide + w.WideStart;
+    const wchar_t* end = p + w.WideSize;
+    auto step = [&] { p += IsHighSurrogate(p[0]) && p + 1 < end && IsLowSurrogate(p[1]) ? 2 : 1; };
+    for (uint8_t k = 0; k < name.At; ++k) step();
+    const wchar_t* from = p;
+    for (uint8_t k = 0; k < name.Name.size; ++k) step();
+    uint32_t n = static_cast<uint32_t>(p - from);
     if (n + 1 > room) return false;
     for (uint32_t k = 0; k < n; ++k) out[k] = from[k];
     out[n] = L'\0';
     return true;
-}
-
-}  // namespace
-
-bool Win32NameAsGiven(TextView name, wchar_t* out, uint32_t room) {
-    if (name.Empty()) return false;
-    const Word* w = Current >= 1 && Current <= WordCount ? &Words[Current - 1] : nullptr;
-    if (w == nullptr || !w->Inexact || name.size > w->ByteSize ||
-        !SameBytes(Bytes + w->ByteStart + (w->ByteSize - name.size), name)) {
-        // Not the end of the running word: perhaps the last name again.
-        if (LastByteCount == 0 || name.size != LastByteCount || !SameBytes(LastBytes, name)) return false;
-        uint32_t n = 0;
-        while (LastWide[n] != L'\0') ++n;
-        return CopyOut(LastWide, n, out, room);
-    }
-    // As many characters from the end of the UTF-16 text.
-    const wchar_t* begin = Wide + w->WideStart;
-    const wchar_t* p = begin + w->WideSize;
-    for (uint8_t k = 0; k < name.size; ++k) {
-        --p;
-        if (p > begin && IsLowSurrogate(*p) && IsHighSurrogate(p[-1])) --p;
-    }
-    uint32_t n = static_cast<uint32_t>(begin + w->WideSize - p);
-    if (!CopyOut(p, n, LastWide, sizeof LastWide / sizeof LastWide[0])) return false;
-    for (uint8_t k = 0; k < name.size; ++k) LastBytes[k] = name[k];
-    LastByteCount = name.size;
-    return CopyOut(p, n, out, room);
 }
 
 int main() {

@@ -1,14 +1,14 @@
-// Running a command line on Windows: the interpreter that COMSPEC names (else
+// Starting a ! child on Windows: the interpreter that COMSPEC names (else
 // cmd.exe, found on the search path) with the DOS tail " /C line", through
 // CreateProcessW, waited for. Its exit code is not examined, as on DOS; a
 // failure to start it is the DOS error number.
 //
-// The child's environment is the program's own, as Windows gave it, every
-// character and every variable kept (the 32 KiB and the code page are the
-// emulated DOS memory's, not the child's), with the changes the top-level
-// block holds applied: the session's, earlier runs' and this run's.
+// The child's environment is the process's own, as Windows gave it, every
+// character and every variable kept, with the changes of
+// emulated/child_run.h applied.
 #include "platform/dos_services.h"
-#include "platform/emulated/dosmem.h"
+#include "platform/emulated/child_run.h"
+#include "platform/emulated/os.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -98,7 +98,7 @@ struct Block {
     }
 };
 
-void ApplyChange(const char* text, uint16_t size, bool set, void* context) {
+void ApplyChange(const char* text, uint32_t size, bool set, void* context) {
     Block& block = *static_cast<Block*>(context);
     // A change holds at most the 32 KiB of a block.
     static wchar_t wide[32768];
@@ -122,30 +122,18 @@ bool BuildEnvironment(Block& block) {
         p += n + 1;
     }
     FreeEnvironmentStringsW(process);
-    HostTopChanges(ApplyChange, &block);
+    HostChildChanges(ApplyChange, &block);
     // The block ends with an empty entry; an empty block is two zeros.
     if (block.Used == 0) block.Add(L"", 0);
     block.Add(L"", 0);
     return !block.Failed;
 }
 
-// The program the core names by the bytes of COMSPEC (cut as DOS cuts it),
-// or, when that is the process's own COMSPEC or the start of it, that one
-// whole, as Windows holds it.
+// The program as the program's own COMSPEC names it, else cmd.exe.
 bool AppendProgram(TextView path, uint32_t& used) {
-    static wchar_t own[LineRoom];
-    DWORD n = GetEnvironmentVariableW(L"COMSPEC", own, LineRoom);
-    if (n > 0 && n < LineRoom && !path.Empty()) {
-        static char bytes[LineRoom];
-        bool inexact = false;
-        int b = Win32ToBytes(own, n, bytes, sizeof bytes, inexact);
-        bool same = b >= path.size && (b == path.size || path.size == 79);
-        for (uint8_t k = 0; same && k < path.size; ++k) same = bytes[k] == path[k];
-        if (same) {
-            if (n + 2 > LineRoom - used) return false;
-            for (DWORD k = 0; k < n; ++k) Line[used++] = own[k];
-            return true;
-        }
+    if (path.Empty()) {
+        for (const wchar_t* p = L"cmd.exe"; *p != L'\0'; ++p) Line[used++] = *p;
+        return true;
     }
     int w = Win32ToWide(path.data, path.size, Line + used, LineRoom - used - 2);
     if (w < 0) return false;
@@ -157,7 +145,7 @@ bool AppendProgram(TextView path, uint32_t& used) {
 
 TextView DefaultInterpreter() { return "cmd.exe"; }
 
-uint16_t RunProgram(TextView path, TextView tail) {
+uint16_t HostSpawn(TextView path, TextView tail) {
     // The line: the program's path in quotes, then the tail. What does not
     // fit is refused, never cut.
     uint32_t used = 0;
@@ -173,8 +161,6 @@ uint16_t RunProgram(TextView path, TextView tail) {
     STARTUPINFOW start = {};
     start.cb = sizeof start;
     PROCESS_INFORMATION child = {};
-    // The child may be this program again, on the same session, as on DOS.
-    HostLendSession();
     DWORD error = 0;
     if (CreateProcessW(nullptr, Line, nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, env.Data, nullptr, &start,
                        &child)) {
@@ -184,6 +170,5 @@ uint16_t RunProgram(TextView path, TextView tail) {
     } else {
         error = GetLastError();
     }
-    HostTakeSessionBack();
     return error == 0 ? 0 : StartError(error);
 }

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "platform/dos_services.h"
 
 // The code page of every byte the program reads and writes: the console's,
@@ -16,36 +14,15 @@ UINT Win32CodePage();
 // Bytes in that code page to UTF-16: the count of characters written, or -1
 // when they do not fit in `room`.
 int Win32ToWide(const char* bytes, size_t size, wchar_t* out, size_t room);
-// UTF-16 to that code page, never by a look-alike: a character the code
-// page lacks becomes "?" and sets `inexact`. The count written, or -1 when
-// the bytes do not fit in `room`.
-int Win32ToBytes(const wchar_t* wide, size_t size, char* out, size_t room, bool& inexact);
-// One character (one UTF-16 unit, or a surrogate pair) as one byte.
+// One character (one UTF-16 unit, or a surrogate pair) as one byte of that
+// code page, never by a look-alike: a character the code page lacks becomes
+// "?" and sets `inexact`.
 char Win32OneByte(const wchar_t* wide, int units, bool& inexact);
 
-// The same for the session file's code, which still holds its texts in
-// strings.
-inline std::wstring Win32Wide(const char* bytes, size_t size) {
-    std::wstring out(size, L'\0');
-    int n = Win32ToWide(bytes, size, out.data(), out.size());
-    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-    return out;
-}
-inline std::wstring Win32Wide(const std::string& bytes) { return Win32Wide(bytes.data(), bytes.size()); }
-inline std::wstring Win32Wide(TextView text) { return Win32Wide(text.data, text.size); }
-inline std::string Win32Bytes(const wchar_t* wide, size_t size) {
-    std::string out(size * 2, '\0');
-    bool inexact = false;
-    int n = Win32ToBytes(wide, size, out.data(), out.size(), inexact);
-    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-    return out;
-}
-inline std::string Win32Bytes(const std::wstring& wide) { return Win32Bytes(wide.data(), wide.size()); }
-
 // A file name from the command line as the user gave it, in UTF-16, when
-// `name` is the end of the running word and that word holds characters the
-// code page lacks (else false: the name's bytes serve).
-bool Win32NameAsGiven(TextView name, wchar_t* out, uint32_t room);
+// its parameter holds characters the code page lacks (else false: the
+// name's bytes serve).
+bool Win32NameAsGiven(FileName name, wchar_t* out, uint32_t room);
 
 // The console device's handle: standard error.
 HANDLE Win32ConHandle();

@@ -1,0 +1,97 @@
+// What the emulated DOS memory tells the user: a session file it cannot use
+// or save, the variables that no session keeps, and the process variables
+// that do not fit a DOS block. Each is one console line.
+#include "platform/dos_services.h"
+#include "platform/emulated/machine.h"
+
+namespace {
+
+LongText Said;
+
+void SayStart() {
+    Said.Clear();
+    Said.Add(MessagePrefix);
+}
+void SayEnd() {
+    Said.Add(LineEnd());
+    HostConWrite(Said.Data, Said.Size);
+}
+void SayNamed(const LongText& named, const char* before, const char* after) {
+    SayStart();
+    Said.Add(before);
+    Said.Add(named.Data, named.Size);
+    Said.Add(after);
+}
+
+[[noreturn]] void Refuse() {
+    SayEnd();
+    Halt(ExitCode::SessionFile);
+}
+
+}  // namespace
+
+void SayVariablesDropped() {
+    SayStart();
+    Said.Add("the process environment passes the 32 KiB DOS block; the variables that do not fit it read as "
+             "unset, and a ! child still gets them");
+    SayEnd();
+}
+
+void SayRefused(SessionOpen result, const LongText& named, const LongText& why) {
+    // Each a reason the file is kept from, and left as it is.
+    constexpr const char* Kept = "; it is left as it is";
+    switch (result) {
+    case SessionOpen::Ready:
+    case SessionOpen::NotSession: SayNamed(named, "the session file ", " is not a session file"); break;
+    case SessionOpen::ReadOnly: SayNamed(named, "the session file ", " is read-only"); break;
+    case SessionOpen::Busy: SayNamed(named, "the session file ", " is in use by another run"); break;
+    case SessionOpen::ForeignLink:
+        SayNamed(named, "the session file ", " is reached through ");
+        Said.Add(why.Data, why.Size);
+        Said.Add(", a symbolic link of another user");
+        break;
+    case SessionOpen::NotOwned: SayNamed(named, "the session file ", " belongs to another user"); break;
+    case SessionOpen::OpenToOthers: SayNamed(named, "the session file ", " can be written by others"); break;
+    case SessionOpen::Failed:
+        SayNamed(named, "cannot read the session file ", ": ");
+        Said.Add(why.Data, why.Size);
+        Refuse();
+    }
+    Said.Add(Kept);
+    Refuse();
+}
+
+void SayDamaged(const LongText& named, const SessionError& error) {
+    SayNamed(named, "the session file ", " is damaged (");
+    Said.Add(error.Data, error.Size);
+    Said.Add("); it is left as it is");
+    Refuse();
+}
+
+void SaySaveFailed(const LongText& named, const LongText& why) {
+    SayNamed(named, "cannot save the session file ", ": ");
+    Said.Add(why.Data, why.Size);
+    SayEnd();
+    // Standard output is already written out; only the exit code is left.
+    HostExitNow(ExitCode::SessionFile);
+}
+
+// Without a session file the top-level block ends with the run, so a batch
+// file that reads what V or E wrote there gets nothing: the run says so,
+// naming the variables, and the two ways that work. The exit code stays.
+void SayNotKept(const ChangeList& changes) {
+    if (changes.Text.Size == 0) return;
+    SayStart();
+    Said.Add("no session keeps ");
+    const char* at = changes.Text.Data;
+    const char* end = at + changes.Text.Size;
+    const char* record;
+    uint32_t n;
+    for (bool first = true; NextText(at, end, record, n); first = false) {
+        if (!first) Said.Add(", ");
+        Said.Add(record + 1, EntryNameSize(record + 1, n - 1));
+    }
+    Said.Add(" (TEMPORAX_DOSMEM names no file); ");
+    Said.Add(HostKeepAdvice);
+    SayEnd();
+}

@@ -1,0 +1,23 @@
+// The hosted builds' buffers and limits: a hosted program has memory to
+// spare, so the buffer the core writes standard output into and the
+// command-file buffers are larger than a .COM's, and a word, a path and a
+// command tail are as long as a text holds.
+#include "platform/dos_services.h"
+
+namespace {
+
+// A command file is read 16 KiB a piece: a large file takes few reads.
+constexpr uint16_t ReadBufferSize = 16384;
+char ReadBuffers[CommandFileLevels][ReadBufferSize];
+
+// A large buffer: a run that writes many lines makes few system calls.
+char OutBytes[32768];
+
+}  // namespace
+
+// A hosted shell hands over words as long as the text that carries them.
+PlatformLimits Limits() { return PlatformLimits{255, 255, 255}; }
+
+OutBuffer StdOutBuffer() { return OutBuffer{OutBytes, sizeof OutBytes}; }
+
+ReadBuffer CommandFileBuffer(uint8_t depth) { return ReadBuffer{ReadBuffers[depth], ReadBufferSize}; }

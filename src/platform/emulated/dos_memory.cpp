@@ -1,0 +1,59 @@
+// The emulated DOS memory of the host: a 1 MiB byte array holding a real arena
+// of memory control blocks with two processes, laid out as DOS lays them out
+// (see dos_layout.h), so that FindEnvBlock and EnvAccess run on it unchanged.
+// session_life.cpp builds it at its first use.
+#include <cstring>
+
+#include "platform/dos_services.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/machine.h"
+
+uint8_t MachineMemory[DosMemoryBytes];
+TwoProcesses MachineProcs{};
+DosVersion MachineVersion{5, 0};
+
+uint32_t CapacityOf(uint16_t block) { return static_cast<uint32_t>(DosLayout(MachineMemory).Paragraphs(block)) * 16; }
+
+void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
+    out.Clear();
+    uint32_t origin = DosLayout::Linear(segment, 0);
+    uint32_t start = 0;
+    auto byte = [&](uint32_t k) { return static_cast<char>(MachineMemory[(origin + k) & (DosMemoryBytes - 1)]); };
+    static char entry[MaxSessionCapacity];
+    for (uint32_t k = 0; k < capacity; ++k) {
+        if (byte(k) != 0) continue;
+        if (k == start) return;
+        for (uint32_t j = start; j < k; ++j) entry[j - start] = byte(j);
+        out.Add(entry, k - start);
+        start = k + 1;
+    }
+    if (start < capacity) {
+        for (uint32_t j = start; j < capacity; ++j) entry[j - start] = byte(j);
+        out.Add(entry, capacity - start);
+    }
+}
+
+uint8_t MemReadByte(uint16_t segment, uint16_t offset) {
+    EnsureBuilt();
+    return MachineMemory[DosLayout::Linear(segment, offset)];
+}
+
+void MemWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    EnsureBuilt();
+    MachineMemory[DosLayout::Linear(segment, offset)] = value;
+}
+
+uint8_t* EmulatedDosMemory() {
+    EnsureBuilt();
+    return MachineMemory;
+}
+
+uint16_t OwnPsp() {
+    EnsureBuilt();
+    return MachineProcs.OwnPsp;
+}
+
+DosVersion GetDosVersion() {
+    EnsureBuilt();
+    return MachineVersion;
+}

@@ -1,0 +1,46 @@
+// What the files of the emulated DOS memory share among themselves (not the
+// backends, which see dosmem.h): the memory (dos_memory.cpp), the session's
+// life through the run (session_life.cpp) and what the run tells the user
+// about them (advice.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/emulated/dos_layout.h"
+#include "platform/emulated/os.h"
+#include "platform/emulated/session_file.h"
+
+// --- The memory (dos_memory.cpp) ---------------------------------------------
+
+// The conventional memory, the two processes laid out in it, and the DOS
+// version the run reports.
+extern uint8_t MachineMemory[DosMemoryBytes];
+extern TwoProcesses MachineProcs;
+extern DosVersion MachineVersion;
+
+// The capacity of the block at `segment`, from its arena header.
+uint32_t CapacityOf(uint16_t block);
+// The entries of the block at `segment`, read up to its empty entry or its
+// capacity, whichever comes first, as the program reads them.
+void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out);
+
+// --- The session's life (session_life.cpp) -----------------------------------
+
+// Builds the memory at its first use: the session file is read, or refused,
+// when the run first reaches an environment.
+void EnsureBuilt();
+
+// --- What the user is told (advice.cpp) ----------------------------------------
+
+// The process environment passes the block: its variables that do not fit
+// read as unset. Said once, at the start.
+void SayVariablesDropped();
+// The session file named `named` cannot be used; the run ends with
+// ExitCode::SessionFile. `why` is the system's reason, where there is one.
+[[noreturn]] void SayRefused(SessionOpen result, const LongText& named, const LongText& why);
+[[noreturn]] void SayDamaged(const LongText& named, const SessionError& error);
+// The save failed: said, and the process ends at once, its output written.
+[[noreturn]] void SaySaveFailed(const LongText& named, const LongText& why);
+// Without a session file the top-level block ends with the run: the names
+// its changes touched, said with the two ways that keep a value.
+void SayNotKept(const ChangeList& changes);

@@ -1,0 +1,257 @@
+// The emulated DOS memory through the run: built at its first use, with its
+// session file read and held; lent to a ! child and taken back; saved at the
+// end, whichever way the run ends.
+//
+// - Level 0, the program's own PSP, has a block that starts as a copy of the
+//   process environment, followed by the word 1 and the program's path as DOS
+//   appends them.
+// - Its parent, the top-level interpreter, names itself as parent. Its block
+//   is a copy of the process environment too, and its changes end with the
+//   run; unless TEMPORAX_DOSMEM names a session file, whose changes (and
+//   capacity and DOS version) then apply to that copy, and which takes the
+//   run's changes back when the run ends, whichever way it ends. Only the
+//   changes are saved, never the process environment itself.
+//
+// Every list lives in a fixed buffer sized by the 32 KiB block or the session
+// file's own limit.
+#include <cstring>
+
+#include "platform/dos_services.h"
+#include "platform/emulated/dosmem.h"
+#include "platform/emulated/machine.h"
+
+namespace {
+
+// Room for variables that a run adds to a block copied from the process.
+constexpr uint32_t SpareBytes = 1024;
+constexpr DosVersion DefaultVersion{5, 0};
+// DOS appends at most a path of 127 bytes to the program's own block.
+constexpr uint32_t ProgramPathBytes = 127;
+
+// Where the memory and its session file stand in the run.
+enum class Phase : uint8_t {
+    Unbuilt,    // nothing read yet: the memory is built at first use
+    Building,   // being built: the session file is being opened and read
+    NoSession,  // built; no session file, so the changes end with the run
+    Held,       // the file read and locked: saved at the end, or before a child
+    Lent,       // saved and let go while a child runs; read again after it
+    Closed,     // saved at the end, or refused: nothing more is done with it
+};
+
+struct HostSession {
+    Phase Stage = Phase::Unbuilt;
+    // The file held a session (it was not empty): its changes, capacity and
+    // version apply. Else the session starts now and is saved even if the
+    // run changes nothing.
+    bool Existed = false;
+    LongText Named;       // as TEMPORAX_DOSMEM names it, for messages
+    SessionState Loaded;  // as read, or the new session's start
+    // What this run's changes are taken against: the top-level block at the
+    // start (the process environment with the file's changes).
+    EntryList StartBlock;
+    // What the program's own block started as: the level-0 writes and
+    // removals that a child inherits are taken against it.
+    EntryList OwnStart;
+};
+HostSession Session;
+
+// The working lists, each used by one step at a time.
+EntryList Process;  // the process environment, as the blocks take it
+EntryList Entries;  // a block as it stands
+Bytes<MaxSessionCapacity + 2> TopBytes;
+Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
+Bytes<MaxSessionFileBytes> FileText;
+SessionState Now;
+
+// A process variable that the block has no room for.
+bool Dropped = false;
+
+// The process environment's entries, as many as a block of the largest size
+// holds with its room to spare.
+void TakeEntry(const char* entry, size_t size, void* context) {
+    auto& list = *static_cast<EntryList*>(context);
+    if (size == 0) return;
+    if (size + 1 + list.BlockBytes() + SpareBytes > MaxSessionCapacity) {
+        Dropped = true;
+        return;
+    }
+    // A zero byte cannot stand in an entry: what follows it is not the entry's.
+    const void* zero = std::memchr(entry, '\0', size);
+    list.Add(entry, zero == nullptr ? size : static_cast<size_t>(static_cast<const char*>(zero) - entry));
+}
+void ProcessEntries(EntryList& out) {
+    out.Clear();
+    HostProcessEntries(TakeEntry, &out);
+}
+
+uint16_t RoomyParagraphs(uint32_t bytes) {
+    uint32_t capacity = bytes + SpareBytes;
+    if (capacity > MaxSessionCapacity) capacity = MaxSessionCapacity;
+    return ParagraphsFor(capacity);
+}
+
+void BreakWhileWaiting() { HostCheckBreak(); }
+
+// Reads the session file into Loaded, holding its lock from here to the end
+// of the run; false for a new session (no file yet, or an empty one).
+bool ReadSession() {
+    uint32_t size = 0;
+    LongText why;
+    SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, why, BreakWhileWaiting);
+    if (result != SessionOpen::Ready) {
+        Session.Stage = Phase::Closed;
+        SayRefused(result, Session.Named, why);
+    }
+    Session.Stage = Phase::Held;
+    if (size == 0) return false;
+    SessionError error;
+    if (!ParseSession(FileText.Data, size, Session.Loaded, error)) {
+        Session.Stage = Phase::Closed;
+        CloseSessionFile();
+        SayDamaged(Session.Named, error);
+    }
+    return true;
+}
+
+// The bytes of a block holding these entries: each with its zero byte, then
+// the terminating zero byte; no entries, two zero bytes.
+template <uint32_t N>
+void BlockOf(const EntryList& entries, Bytes<N>& out) {
+    out.Clear();
+    out.Add(entries.Text.Data, entries.Text.Size);
+    out.Add('\0');
+    if (entries.Count == 0) out.Add('\0');
+}
+
+// Lays out the two processes: the top-level block as the session (or the
+// process) gives it, the program's own block from OwnBytes.
+void Lay(uint16_t ownParagraphs) {
+    EntryList& top = Session.StartBlock;
+    uint16_t topParagraphs;
+    if (Session.Existed) {
+        ApplyChanges(Process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
+    } else {
+        top = Process;
+    }
+    BlockOf(top, TopBytes);
+    if (Session.Existed) {
+        topParagraphs = static_cast<uint16_t>(Session.Loaded.Capacity / 16);
+        MachineVersion = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
+    } else {
+        topParagraphs = RoomyParagraphs(TopBytes.Size);
+        MachineVersion = DefaultVersion;
+        Session.Loaded.Reset();
+    }
+    std::memset(MachineMemory, 0, sizeof MachineMemory);
+    DosLayout layout(MachineMemory);
+    MachineProcs = BuildTwoProcesses(layout, BlockBytes{TopBytes.Data, TopBytes.Size}, topParagraphs,
+                                     BlockBytes{OwnBytes.Data, OwnBytes.Size}, ownParagraphs);
+}
+
+void Build() {
+    Session.Stage = Phase::Building;
+    // First: a relative name becomes absolute in the process environment,
+    // which the program's own block then copies.
+    bool named = HostSessionPath(Session.Named);
+    ProcessEntries(Process);
+    if (Dropped) SayVariablesDropped();
+    Session.OwnStart = Process;
+    if (named) Session.Existed = ReadSession();
+    // The program's own block: its entries, then the word 1 and its path.
+    BlockOf(Process, OwnBytes);
+    OwnBytes.Add("\x01\x00", 2);
+    char path[ProgramPathBytes];
+    OwnBytes.Add(path, HostProgramPath(path, sizeof path));
+    OwnBytes.Add('\0');
+    Lay(RoomyParagraphs(OwnBytes.Size));
+    if (Session.Stage == Phase::Building) Session.Stage = Phase::NoSession;
+}
+
+// A session read anew (after a child ran, which may have changed it): the
+// top-level block from the file, the program's own block as it stood.
+void Relay() {
+    uint32_t ownCapacity = CapacityOf(MachineProcs.OwnEnv);
+    OwnBytes.Clear();
+    OwnBytes.Add(reinterpret_cast<const char*>(MachineMemory) + DosLayout::Linear(MachineProcs.OwnEnv, 0), ownCapacity);
+    ProcessEntries(Process);
+    Lay(static_cast<uint16_t>(ownCapacity / 16));
+}
+
+// What the run changed in the top-level block, added to `changes`.
+void TopChanges(ChangeList& changes) {
+    ReadEntries(MachineProcs.TopEnv, CapacityOf(MachineProcs.TopEnv), Entries);
+    RecordChanges(Session.StartBlock, Entries, changes);
+}
+
+// The session as the run leaves it: the changes of this run added to the
+// earlier ones.
+void CurrentSession(SessionState& st) {
+    st.DosMajor = MachineVersion.Major;
+    st.DosMinor = MachineVersion.Minor;
+    st.Capacity = static_cast<uint16_t>(CapacityOf(MachineProcs.TopEnv));
+    st.Changes.Clear();
+    st.Changes.Text.Add(Session.Loaded.Changes.Text.Data, Session.Loaded.Changes.Text.Size);
+    TopChanges(st.Changes);
+}
+
+// Saves the session when the run changed it (or it is new) and lets go of
+// the lock; the run ends, said, when the save fails.
+void SaveAndRelease() {
+    CurrentSession(Now);
+    LongText why;
+    bool saved = true;
+    if (!Session.Existed || !(Now == Session.Loaded)) {
+        if (!FormatSession(Now, FileText)) {
+            why.Add("the session would pass the largest session file");
+            saved = false;
+        } else {
+            // No break may end the process half-way through the save.
+            HostHoldBreaks(true);
+            saved = SaveSessionFile(FileText.Data, FileText.Size, why);
+            HostHoldBreaks(false);
+        }
+    }
+    CloseSessionFile();
+    if (!saved) SaySaveFailed(Session.Named, why);
+}
+
+}  // namespace
+
+void EnsureBuilt() {
+    if (Session.Stage == Phase::Unbuilt) Build();
+}
+
+void HostOwnChanges(ChangeList& out) {
+    EnsureBuilt();
+    ReadEntries(MachineProcs.OwnEnv, CapacityOf(MachineProcs.OwnEnv), Entries);
+    out.Clear();
+    RecordChanges(Session.OwnStart, Entries, out);
+}
+
+void HostBeforeExit() {
+    if (Session.Stage == Phase::NoSession) {
+        Session.Stage = Phase::Closed;
+        Now.Changes.Clear();
+        TopChanges(Now.Changes);
+        SayNotKept(Now.Changes);
+        return;
+    }
+    if (Session.Stage != Phase::Held) return;
+    Session.Stage = Phase::Closed;
+    SaveAndRelease();
+}
+
+// A child may be this program again, on the same session, as on DOS: the
+// session is saved and let go while it runs, and read anew after it.
+void HostLendSession() {
+    if (Session.Stage != Phase::Held) return;
+    Session.Stage = Phase::Closed;
+    SaveAndRelease();
+    Session.Stage = Phase::Lent;
+}
+
+void HostTakeSessionBack() {
+    if (Session.Stage != Phase::Lent) return;
+    Session.Existed = ReadSession();
+    Relay();
+}
