@@ -40,7 +40,7 @@ NOW = "2006-04-29 12:34:56"
 TZ = "America/New_York"
 BUILDS = ("linux", "windows")
 KEYS = {"file", "env", "session", "stdout", "con", "exit", "envout", "conholds", "typed", "shown", "differs", "windows",
-        "linux"}
+        "linux", "programs"}
 # Keys that may carry ".linux" or ".windows".
 PER_BUILD = {"env", "stdout", "con", "exit", "envout", "conholds", "session", "file"}
 # What a row's value may call: the table's own literals and these.
@@ -185,8 +185,10 @@ def shorten(data, most=300):
     return text if len(text) <= most else text[:most // 2] + f"...({len(data)} bytes)..." + text[-most // 2:]
 
 
-def prepare_folder(row, build, folder):
+def prepare_folder(row, build, folder, program):
     os.makedirs(folder)
+    for name in row.values.get("programs") or []:
+        shutil.copy2(program, os.path.join(folder, name))
     with open(os.path.join(folder, "ROW.CMD"), "wb") as f:
         f.write(latin1(row.get("file", build, "")))
     session = row.get("session", build)
@@ -211,7 +213,7 @@ def linux_env(row, bin_dir):
 
 def run_linux(row, program, bin_dir, work):
     folder = os.path.join(work, "L" + re.sub(r"[^a-z0-9]+", "-", row.name.lower())[:60])
-    prepare_folder(row, "linux", folder)
+    prepare_folder(row, "linux", folder, program)
     env = linux_env(row, bin_dir)
     if row.values.get("typed") is not None:
         return run_typed(row, program, folder, env)
@@ -317,7 +319,7 @@ def run_windows(rows, wine, exe, work):
         if row.values.get("windows"):
             continue
         folder = os.path.join(cases_dir, "W%03d" % n)
-        prepare_folder(row, "windows", folder)
+        prepare_folder(row, "windows", folder, program)
         runs.append((row, folder, windows_lines(row, folder, program)))
     w = run_wine.Wine(wine, work)
     results = {}
@@ -340,7 +342,7 @@ def run_windows(rows, wine, exe, work):
             print(f"again: {', '.join(r.where() for r, _, _ in again)}: cmd.exe did not run them")
             for row, folder, _ in again:
                 shutil.rmtree(folder)
-                prepare_folder(row, "windows", folder)
+                prepare_folder(row, "windows", folder, program)
             batch("AGAIN.BAT", again)
     finally:
         w.stop()
