@@ -234,8 +234,11 @@ def run_typed(row, program, folder, env):
     for the line before has shown; then Ctrl-D, and the run must end with 0."""
     pid, fd = pty.fork()
     if pid == 0:
-        os.chdir(folder)
-        os.execve(program, [program, "@"], env)
+        try:
+            os.chdir(folder)
+            os.execve(program, [program, "@"], env)
+        finally:
+            os._exit(127)
     seen = b""
     problems = []
 
