@@ -57,6 +57,10 @@ struct LineReader {
     uint16_t Pos = 0;
     bool AtEnd = false;  // nothing more to read: the file ended or 0x1A was met
     bool Cut = false;    // the last line read was longer than 255 characters
+    // A device's line ended at its last byte read: a line feed that comes
+    // next still belongs to that line end. A person's line runs as soon as
+    // Enter gives its CR, not once the next line is typed.
+    bool AfterCr = false;
 
     // True while bytes remain; reads the next piece when the buffer is spent.
     bool Fill() {
@@ -82,6 +86,10 @@ struct LineReader {
     // False when the file had ended before the line began.
     bool ReadLine(Text<255>& spill, TextView& line) {
         if (!Fill()) return false;
+        if (AfterCr) {
+            AfterCr = false;
+            if (Buffer[Pos] == '\n' && (++Pos, !Fill())) return false;
+        }
         const char* from = Buffer + Pos;
         const char* cr = FindChar(from, static_cast<uint16_t>(Filled - Pos), '\r');
         if (cr != nullptr && cr + 1 < Buffer + Filled) {
@@ -105,7 +113,11 @@ struct LineReader {
             Pos = static_cast<uint16_t>(Pos + n);
             if (cr != nullptr) {
                 ++Pos;
-                if (Fill() && Buffer[Pos] == '\n') ++Pos;
+                if (Device && Pos == Filled) {
+                    AfterCr = true;
+                } else if (Fill() && Buffer[Pos] == '\n') {
+                    ++Pos;
+                }
                 break;
             }
         } while (Fill());
