@@ -105,8 +105,8 @@ TEST_F(ChildRun, TheWholeProcessEnvironmentReachesTheChild) {
             RunEnv();
         },
         ::testing::ExitedWithCode(0),
-        "^ TEMPORAX: the process environment passes the 32 KiB DOS block; the variables that do not fit it read as "
-        "unset, and a ! child still gets them\n$");
+        "^ TEMPORAX: the process environment passes the 32 KiB DOS block: BIG[0-9]+ and [0-9]+ more variables read "
+        "as unset, and a ! child still gets them\n$");
     std::set<std::string> saw = ChildSaw();
     for (int k = 0; k < 2000; ++k) EXPECT_TRUE(saw.count("BIG" + std::to_string(k) + "=" + std::string(100, 'v'))) << k;
 }

@@ -30,10 +30,17 @@ void SayNamed(const LongText& named, const char* before, const char* after) {
 
 }  // namespace
 
-void SayVariablesDropped() {
+void SayVariablesDropped(const DroppedVariables& dropped) {
+    // Named, so that a read of it that comes back empty is not a mystery.
     SayStart();
-    Said.Add("the process environment passes the 32 KiB DOS block; the variables that do not fit it read as "
-             "unset, and a ! child still gets them");
+    Said.Add("the process environment passes the 32 KiB DOS block: ");
+    Said.Add(dropped.First.Data, dropped.First.Size);
+    if (dropped.Count > 1) {
+        Said.Add(" and ");
+        Said.AddDecimal(dropped.Count - 1);
+        Said.Add(dropped.Count > 2 ? " more variables" : " more variable");
+    }
+    Said.Add(" read as unset, and a ! child still gets them");
     SayEnd();
 }
 

@@ -34,7 +34,13 @@ void EnsureBuilt();
 
 // The process environment passes the block: its variables that do not fit
 // read as unset. Said once, at the start.
-void SayVariablesDropped();
+// The process variables that the emulated block cannot hold: they read as
+// unset in the program, and a ! child still gets them.
+struct DroppedVariables {
+    uint32_t Count = 0;
+    Bytes<255> First;
+};
+void SayVariablesDropped(const DroppedVariables& dropped);
 // The session file named `named` cannot be used; the run ends with
 // ExitCode::SessionFile. `why` is the system's reason, where there is one.
 [[noreturn]] void SayRefused(SessionOpen result, const LongText& named, const LongText& why);

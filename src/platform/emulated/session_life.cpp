@@ -63,8 +63,9 @@ Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
 Bytes<MaxSessionFileBytes> FileText;
 SessionState Now;
 
-// A process variable that the block has no room for.
-bool Dropped = false;
+// The process variables that the block has no room for: how many, and the
+// first one's name, which the console names.
+DroppedVariables Dropped;
 
 // The process environment's entries, as many as a block of the largest size
 // holds with its room to spare.
@@ -72,7 +73,10 @@ void TakeEntry(const char* entry, size_t size, void* context) {
     auto& list = *static_cast<EntryList*>(context);
     if (size == 0) return;
     if (size + 1 + list.BlockBytes() + SpareBytes > MaxSessionCapacity) {
-        Dropped = true;
+        if (Dropped.Count++ == 0) {
+            uint32_t name = EntryNameSize(entry, static_cast<uint32_t>(size));
+            Dropped.First.Add(entry, name < 255 ? name : 255);
+        }
         return;
     }
     // A zero byte cannot stand in an entry: what follows it is not the entry's.
@@ -154,7 +158,7 @@ void Build() {
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
     ProcessEntries(Process);
-    if (Dropped) SayVariablesDropped();
+    if (Dropped.Count > 0) SayVariablesDropped(Dropped);
     Session.OwnStart = Process;
     if (named) Session.Existed = ReadSession();
     // The program's own block: its entries, then the word 1 and its path.
