@@ -2,12 +2,13 @@
 #
 #   `cmake --install` (components program and docs): bin/temporax, as the
 #     build links it (statically by default); share/man/man1/temporax.1.gz;
-#     and in share/doc/temporax the manual TEMPORAX.TXT (turned into UTF-8
-#     with LF line ends), README.md, copyright and changelog.gz. The folders
+#     and in share/doc/temporax the manual TEMPORAX.TXT.gz (turned into
+#     UTF-8 with LF line ends), README.md.gz, copyright and changelog.gz. The folders
 #     are GNUInstallDirs' (CMAKE_INSTALL_BINDIR, _MANDIR, _DOCDIR);
 #   `cpack` (in the build folder): temporax_<version>_<arch>.deb of the docs
-#     and the dynamically linked program under /usr, stripped, its Depends
-#     computed by dpkg-shlibdeps;
+#     and the dynamically linked, hardened program under /usr, stripped, its
+#     Depends computed by dpkg-shlibdeps, the same bytes from every build of
+#     the same sources;
 #   TEMPORAX.ZIP, built with the program: the FreeDOS package, as FDINST
 #     installs it, of APPINFO/TEMPORAX.LSM, BIN/TEMPORAX.COM and, in
 #     DOC/TEMPORAX, the manual (code page 437) and LICENSE.TXT; `cmake
@@ -40,18 +41,22 @@ add_custom_command(
   COMMAND ${GZIP} -9nc ${PACKAGE_DIR}/changelog > ${PACKAGE_DIR}/changelog.gz
   DEPENDS ${TEMPORAX_MANPAGE} ${PACKAGE_DIR}/changelog
   VERBATIM)
+# The manual and the README are compressed too, as Debian's policy (12.3)
+# asks of the documents in /usr/share/doc: zless and less read them as they are.
 add_custom_command(
-  OUTPUT ${PACKAGE_DIR}/TEMPORAX.TXT
+  OUTPUT ${PACKAGE_DIR}/TEMPORAX.TXT.gz ${PACKAGE_DIR}/README.md.gz
   COMMAND ${Python3_EXECUTABLE} ${PACKAGE_SCRIPTS}/utf8_text.py ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
           ${PACKAGE_DIR}/TEMPORAX.TXT --lf
-  DEPENDS ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${PACKAGE_SCRIPTS}/utf8_text.py
+  COMMAND ${GZIP} -9nf ${PACKAGE_DIR}/TEMPORAX.TXT
+  COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/README.md > ${PACKAGE_DIR}/README.md.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md ${PACKAGE_SCRIPTS}/utf8_text.py
   VERBATIM)
 add_custom_target(temporax_package_files ALL DEPENDS ${PACKAGE_DIR}/temporax.1.gz ${PACKAGE_DIR}/changelog.gz
-                                                      ${PACKAGE_DIR}/TEMPORAX.TXT)
+                                                      ${PACKAGE_DIR}/TEMPORAX.TXT.gz ${PACKAGE_DIR}/README.md.gz)
 
 install(TARGETS temporax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${PACKAGE_DIR}/temporax.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
-install(FILES ${PACKAGE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md ${PACKAGE_SCRIPTS}/copyright
+install(FILES ${PACKAGE_DIR}/TEMPORAX.TXT.gz ${PACKAGE_DIR}/README.md.gz ${PACKAGE_SCRIPTS}/copyright
               ${PACKAGE_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 # The Debian package carries the dynamically linked program: it takes the C
@@ -126,4 +131,28 @@ years, Easter, a zone offset with summer time) and writes it in a chosen
 form: ISO 8601 dates, week and ordinal dates, a textual date, the Julian Day
 Number, Unix time, in base 10, 16 or 36. It is the Linux build of
 TEMPORAX.COM, a DOS batch-file utility, whose DOS memory it emulates.")
+# Every file and folder of the package is stamped with the release date,
+# unless the builder sets SOURCE_DATE_EPOCH itself, so that two builds of
+# the same sources make the same package. cpack reads this file when it runs.
+set(release_y ${TEMPORAX_COPYRIGHT_YEAR})
+string(SUBSTRING ${TEMPORAX_RELEASE_DATE} 5 2 release_m)
+string(SUBSTRING ${TEMPORAX_RELEASE_DATE} 8 2 release_d)
+math(EXPR release_m "1${release_m} - 100")
+math(EXPR release_d "1${release_d} - 100")
+# Days from 1970-01-01 to the civil date, by the proleptic Gregorian calendar
+# (years counted from March, so that the leap day ends a year).
+if(release_m LESS_EQUAL 2)
+  math(EXPR release_y "${release_y} - 1")
+  math(EXPR release_mp "${release_m} + 9")
+else()
+  math(EXPR release_mp "${release_m} - 3")
+endif()
+math(EXPR release_era "${release_y} / 400")
+math(EXPR release_yoe "${release_y} - ${release_era} * 400")
+math(EXPR release_doy "(153 * ${release_mp} + 2) / 5 + ${release_d} - 1")
+math(EXPR release_doe "${release_yoe} * 365 + ${release_yoe} / 4 - ${release_yoe} / 100 + ${release_doy}")
+math(EXPR TEMPORAX_RELEASE_EPOCH "(${release_era} * 146097 + ${release_doe} - 719468) * 86400")
+file(WRITE ${PACKAGE_DIR}/cpack_options.cmake
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${TEMPORAX_RELEASE_EPOCH})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PACKAGE_DIR}/cpack_options.cmake)
 include(CPack)

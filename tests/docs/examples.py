@@ -92,8 +92,8 @@ def read_lines(path):
 # The installed copies of the three texts, under an installation prefix (or
 # the usr/ of an unpacked .deb), by the kind of text each is.
 INSTALLED = {
-    "manual": "share/doc/temporax/TEMPORAX.TXT",
-    "readme": "share/doc/temporax/README.md",
+    "manual": "share/doc/temporax/TEMPORAX.TXT.gz",
+    "readme": "share/doc/temporax/README.md.gz",
     "manpage": "share/man/man1/temporax.1.gz",
 }
 
@@ -101,15 +101,13 @@ INSTALLED = {
 def installed_docs(prefix):
     """[(path, kind, lines)] of the installed texts, each read into the lines
     that read_lines gives for its source: the manual is installed as UTF-8
-    with LF line ends, and goes back to its code page 437 bytes; the page is
+    with LF line ends, and goes back to its code page 437 bytes; all three are
     gzipped."""
     docs = []
     for kind, relative in INSTALLED.items():
         path = os.path.join(prefix, relative)
-        data = open(path, "rb").read()
-        if kind == "manpage":
-            data = gzip.decompress(data)
-        elif kind == "manual":
+        data = gzip.decompress(open(path, "rb").read())
+        if kind == "manual":
             data = data.decode("utf-8").encode("cp437")
         docs.append((path, kind, data.decode("latin-1").split("\n")))
     return docs
