@@ -23,7 +23,7 @@ set(PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(PACKAGE_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package)
 # The manual page with the version in its footer, as the tests and the
 # packages see it; the source page names the version only by its variable.
-configure_file(${CMAKE_SOURCE_DIR}/temporax.1 ${CMAKE_BINARY_DIR}/temporax.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/temporax.1.in ${CMAKE_BINARY_DIR}/temporax.1 @ONLY)
 set(TEMPORAX_MANPAGE ${CMAKE_BINARY_DIR}/temporax.1)
 configure_file(${PACKAGE_SCRIPTS}/changelog.in ${PACKAGE_DIR}/changelog @ONLY)
 # FreeDOS reads its files as DOS text.

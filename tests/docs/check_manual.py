@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Holds TEMPORAX.TXT and temporax.1 to the program's own tables.
+"""Holds TEMPORAX.TXT and temporax.1.in to the program's own tables.
 
     check_manual.py format    CR LF throughout, 80 columns, code page 437
     check_manual.py names     every command character of the dispatcher,
@@ -28,7 +28,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MANUAL = os.path.join(ROOT, "TEMPORAX.TXT")
-MANPAGE = os.path.join(ROOT, "temporax.1")
+MANPAGE = os.path.join(ROOT, "temporax.1.in")
 SRC = os.path.join(ROOT, "src")
 
 # Printable ASCII, and the two code page 437 characters that are commands.
@@ -229,6 +229,13 @@ def check_manpage():
     for c in sorted(set(page) - manual):
         problems.append(f"temporax.1 lists {c!r}, which the manual does not")
     source = open(MANPAGE, "rb").read()
+    # A template is no page: man would show its @NAME@ holes. Every page-named
+    # file of the tree is a finished page; the template ends in .in.
+    for name in sorted(os.listdir(ROOT)):
+        if re.fullmatch(r".+\.[1-9]", name) and re.search(rb"@[A-Z_]+@", open(os.path.join(ROOT, name), "rb").read()):
+            problems.append(f"{name} is a template with @NAME@ holes, named as a manual page")
+    if not MANPAGE.endswith(".in") or not re.search(rb"@PROJECT_VERSION@", source):
+        problems.append(f"{os.path.basename(MANPAGE)} is not the page's template")
     if any(b > 0x7E for b in source):
         problems.append("temporax.1 holds bytes outside ASCII")
     for glyph in ("\\[no]", "\\(no", "\\[Po]", "\\(Po"):

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The examples of TEMPORAX.TXT, README.md and temporax.1, and their checks.
+"""The examples of TEMPORAX.TXT, README.md and temporax.1.in, and their checks.
 
 Two kinds of example are recognised, both indented by four spaces:
 
@@ -58,7 +58,7 @@ import cases as table  # noqa: E402
 
 MANUAL = os.path.join(ROOT, "TEMPORAX.TXT")
 README = os.path.join(ROOT, "README.md")
-MANPAGE = os.path.join(ROOT, "temporax.1")
+MANPAGE = os.path.join(ROOT, "temporax.1.in")
 CASE_FILES = {
     MANUAL: os.path.join(ROOT, "tests", "e2e", "cases", "manual.txt"),
     README: os.path.join(ROOT, "tests", "e2e", "cases", "readme.txt"),
