@@ -11,7 +11,8 @@
 #     the same sources;
 #   TEMPORAX.ZIP, built with the program: the FreeDOS package, as FDINST
 #     installs it, of APPINFO/TEMPORAX.LSM, BIN/TEMPORAX.COM and, in
-#     DOC/TEMPORAX, the manual (code page 437) and LICENSE.TXT; `cmake
+#     DOC/TEMPORAX, the manual (code page 437) and LICENSE.TXT, and in
+#     SOURCE/TEMPORAX the sources as SOURCES.ZIP; `cmake
 #     --install --component dos` lays out the same tree.
 #
 # The version is the project() line's; the release date is set beside it.
@@ -77,12 +78,39 @@ if(TEMPORAX_STATIC)
   set(DEB_PROGRAM_COMPONENT deb_program)
 endif()
 
-# The FreeDOS package: name=file, in the order the zip holds them.
+# The FreeDOS package: name=file, in the order the zip holds them. Its
+# sources are SOURCE/TEMPORAX/SOURCES.ZIP, as the FreeDOS repository keeps
+# them since 1.1 (a zip within, so that the tree keeps its long names): what
+# builds TEMPORAX.COM and the host programs with the default options, the
+# tests and the fuzz targets left out (their folders are optional) but for
+# the fake platform that the benchmarks use.
 if(TEMPORAX_DOS)
+  set(DOS_SOURCES CMakeLists.txt README.md TEMPORAX.TXT temporax.1.in)
+  foreach(dir bench cmake scripts src)
+    file(GLOB_RECURSE dir_files RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
+    list(FILTER dir_files EXCLUDE REGEX "(^|/)__pycache__/|\\.pyc$")
+    list(APPEND DOS_SOURCES ${dir_files})
+  endforeach()
+  # The benchmarks run the core on the unit tests' fake platform.
+  foreach(file tests/unit/fake_platform.cpp tests/unit/fake_platform.h)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${file})
+      list(APPEND DOS_SOURCES ${file})
+    endif()
+  endforeach()
+  list(SORT DOS_SOURCES)
+  list(TRANSFORM DOS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE DOS_SOURCE_FILES)
+  add_custom_command(
+    OUTPUT ${PACKAGE_DIR}/SOURCES.ZIP
+    COMMAND ${Python3_EXECUTABLE} ${PACKAGE_SCRIPTS}/pack_zip.py ${PACKAGE_DIR}/SOURCES.ZIP ${TEMPORAX_RELEASE_DATE}
+            --root ${CMAKE_SOURCE_DIR} ${DOS_SOURCES}
+    DEPENDS ${DOS_SOURCE_FILES} ${PACKAGE_SCRIPTS}/pack_zip.py
+    COMMENT "Packing the sources of TEMPORAX.ZIP"
+    VERBATIM)
   set(DOS_TREE APPINFO/TEMPORAX.LSM=${PACKAGE_DIR}/TEMPORAX.LSM
                BIN/TEMPORAX.COM=${TEMPORAX_COM}
                DOC/TEMPORAX/TEMPORAX.TXT=${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
-               DOC/TEMPORAX/LICENSE.TXT=${PACKAGE_DIR}/LICENSE.TXT)
+               DOC/TEMPORAX/LICENSE.TXT=${PACKAGE_DIR}/LICENSE.TXT
+               SOURCE/TEMPORAX/SOURCES.ZIP=${PACKAGE_DIR}/SOURCES.ZIP)
   set(DOS_TREE_FILES "")
   foreach(entry ${DOS_TREE})
     string(REGEX REPLACE "^([^=]*)=(.*)$" "\\1;\\2" pair ${entry})

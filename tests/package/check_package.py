@@ -13,6 +13,10 @@
     check_package.py install  cmake --install (--strip) installs the .deb's
                               files, with the program as the build links it,
                               and --component dos the zip's
+    check_package.py sources  SOURCE/TEMPORAX/SOURCES.ZIP of TEMPORAX.ZIP,
+                              unpacked and built with the default options
+                              (no tests), makes the build's TEMPORAX.COM,
+                              byte for byte, and temporax
     check_package.py licence  the licence of the zips is the one of the
                               Debian copyright file
     check_package.py examples every example of the installed README, manual
@@ -28,6 +32,7 @@ or fails it where CI=true: there every check must run.
 
 import argparse
 import gzip
+import io
 import os
 import re
 import shutil
@@ -52,7 +57,7 @@ HOST_FILES = {
     "share/doc/temporax/changelog.gz",
 }
 DOS_FILES = {"APPINFO/TEMPORAX.LSM", "BIN/TEMPORAX.COM", "DOC/TEMPORAX/TEMPORAX.TXT",
-             "DOC/TEMPORAX/LICENSE.TXT"}
+             "DOC/TEMPORAX/LICENSE.TXT", "SOURCE/TEMPORAX/SOURCES.ZIP"}
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
 
@@ -330,6 +335,50 @@ def check_dos_files(args, files):
     if files["DOC/TEMPORAX/LICENSE.TXT"] != licence_text(args).replace(b"\n", b"\r\n"):
         problems.append("DOC/TEMPORAX/LICENSE.TXT is not the licence with CR LF line ends")
     problems += check_lsm(files["APPINFO/TEMPORAX.LSM"].decode("latin-1"), args)
+    problems += sources_problems(args, files["SOURCE/TEMPORAX/SOURCES.ZIP"])
+    return problems
+
+
+def sources_problems(args, data):
+    """SOURCES.ZIP holds the files that build the programs, each the source
+    tree's own bytes, dated the release date."""
+    problems = []
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        names = z.namelist()
+        for want in ("CMakeLists.txt", "temporax.1.in", "TEMPORAX.TXT", "src/platform/dos/com.ld",
+                     "cmake/dos16/CMakeLists.txt", "cmake/package/pack_zip.py"):
+            if want not in names:
+                problems.append(f"SOURCES.ZIP lacks {want}")
+        for info in z.infolist():
+            source = os.path.join(args.source, info.filename)
+            if not os.path.isfile(source) or read(source) != z.read(info):
+                problems.append(f"SOURCES.ZIP: {info.filename} is not the source tree's file")
+            if args.release and info.date_time[:3] != tuple(int(p) for p in args.release.split("-")):
+                problems.append(f"SOURCES.ZIP: {info.filename} is dated {info.date_time}, not {args.release}")
+        for here, dirs, files in os.walk(os.path.join(args.source, "src")):
+            for f in files:
+                rel = os.path.relpath(os.path.join(here, f), args.source)
+                if rel not in names:
+                    problems.append(f"SOURCES.ZIP lacks {rel}")
+    return problems
+
+
+def check_sources(args, work):
+    """Builds TEMPORAX.COM and temporax from the zip's sources alone."""
+    need("cmake")
+    with zipfile.ZipFile(os.path.join(args.build, "TEMPORAX.ZIP")) as z:
+        inner = z.read("SOURCE/TEMPORAX/SOURCES.ZIP")
+    tree_dir = os.path.join(work, "TEMPORAX")
+    with zipfile.ZipFile(io.BytesIO(inner)) as z:
+        z.extractall(tree_dir)
+    build = os.path.join(work, "build")
+    env = {k: v for k, v in os.environ.items() if k not in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+    run("cmake", "-S", tree_dir, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DTEMPORAX_WINDOWS=OFF", env=env)
+    run("cmake", "--build", build, "-j4", "--target", "temporax_com", "temporax", env=env)
+    problems = []
+    if read(os.path.join(build, "TEMPORAX.COM")) != read(args.com):
+        problems.append("the zip's sources build another TEMPORAX.COM than the build's")
+    problems += version_problems(os.path.join(build, "temporax"), args.version)
     return problems
 
 
@@ -410,7 +459,7 @@ def check_examples(args, work):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence", "examples"])
+    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence", "examples", "sources"])
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--version", required=True)
@@ -425,7 +474,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="temporax-package-") as work:
         try:
             problems = {"deb": check_deb, "lintian": check_lintian, "zip": check_zip,
-                        "install": check_install, "licence": check_licence,
+                        "install": check_install, "licence": check_licence, "sources": check_sources,
                         "examples": check_examples}[args.action](args, work)
         except Skip as e:
             if os.environ.get("CI") == "true":
@@ -434,6 +483,8 @@ def main():
             print(f"SKIPPED: {e}")
             return SKIP
         except subprocess.CalledProcessError as e:
+            if isinstance(e.stdout, str):
+                e.stdout, e.stderr = e.stdout.encode(), (e.stderr or "").encode()
             problems = [f"{' '.join(e.cmd)} failed: {e.stdout.decode()}{e.stderr.decode()}"]
     for p in problems:
         print("FAIL " + p)
