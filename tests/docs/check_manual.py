@@ -135,6 +135,28 @@ def literal_exit_codes():
     return found
 
 
+def week_form_names(lines):
+    """The week form (FormIsoWeek, 2006-17-06) is the program's own layout:
+    ISO 8601, and Python's reader of it, write and read 2006-W17-6 and
+    refuse the program's text. No text may call that form ISO 8601's."""
+    import datetime
+    problems = []
+    sample = next((m.group(1) for t in lines for m in [re.search(r"FormIsoWeek +(\d{4}-\d\d-\d\d)", t)] if m), None)
+    try:
+        datetime.date.fromisoformat(sample or "")
+        problems.append(f"the FormIsoWeek sample {sample!r} is ISO 8601 after all: the week check is stale")
+    except ValueError:
+        pass
+    texts = {"TEMPORAX.TXT": "\n".join(lines), "README.md": open(os.path.join(ROOT, "README.md")).read(),
+             os.path.basename(MANPAGE): open(MANPAGE).read()}
+    for name, text in texts.items():
+        flat = re.sub(r"\s+", " ", text)
+        for m in re.finditer(r"ISO 8601(?:'s)? (?:[\w-]+ )?(?:and )?week dates?|ISO 8601 week|"
+                             r"FormIsoWeek\W+the date is the ISO 8601", flat):
+            problems.append(f"{name} calls the week form ISO 8601's: {m.group(0)!r}")
+    return problems
+
+
 def check_names():
     problems = literal_exit_codes()
     lines = manual_lines()
@@ -161,6 +183,7 @@ def check_names():
             problems.append(f"{name} ({value}) is not in the FormFlags table with its value")
         if text.count(name) < 2:
             problems.append(f"{name} is not described")
+    problems += week_form_names(lines)
     rows = {int(m.group(1)) for t in section(lines, 12) for m in [re.match(r" {2,4}(\d+)   \S", t)] if m}
     for code in sorted(exit_codes()):
         if code not in rows:
