@@ -82,6 +82,11 @@ def main():
                 if text[:3] != b"\xef\xbb\xbf" or body.replace(b"\r\n", b"\n") != source \
                         or b"\n" in body.replace(b"\r\n", b""):
                     problems.append(f"{entry} is not its source in UTF-8 with a BOM and CR LF line ends")
+            # What --help (a text inside the program) says of the manual in
+            # the zip is what the zip holds.
+            said = re.search(rb"The full manual, TEMPORAX\.TXT \(([^)]*)\)", program)
+            if not said or not said.group(1).startswith(b"UTF-8, CR LF"):
+                problems.append(f"--help tells the zip's manual as {said and said.group(1)!r}, not UTF-8, CR LF")
             shown = z.read(f"{name}/README.TXT").decode("utf-8")
             for title in win64_zip.BUILDER_SECTIONS:
                 if "\n## " + title in shown:
