@@ -26,14 +26,19 @@ find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 # Links a .COM from object libraries: temporax_dos_com(<target> <file.COM>
-# <object libraries>...). The link map is kept next to it.
+# [DIR <folder>] <object libraries>...), in the folder given (by default the
+# current binary folder). The ELF file and the link map are kept next to it.
 function(temporax_dos_com target com_name)
+  cmake_parse_arguments(PARSE_ARGV 2 com "" DIR "")
+  if(NOT com_DIR)
+    set(com_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   set(objects "")
-  foreach(lib ${ARGN})
+  foreach(lib ${com_UNPARSED_ARGUMENTS})
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
   endforeach()
-  set(elf ${CMAKE_CURRENT_BINARY_DIR}/${target}.elf)
-  set(com ${CMAKE_CURRENT_BINARY_DIR}/${com_name})
+  set(elf ${com_DIR}/${target}.elf)
+  set(com ${com_DIR}/${com_name})
   if(DOS_LTO)
     # The compiler driver links, so that the link-time optimisation runs, with
     # the same code generation flags; no start files and no libraries.
@@ -48,14 +53,15 @@ function(temporax_dos_com target com_name)
     COMMAND ${link} -o ${elf} ${objects}
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DCOM=${com} -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
-    DEPENDS ${ARGN} ${objects} ${DOS_LINKER_SCRIPT}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DEPENDS ${com_UNPARSED_ARGUMENTS} ${objects} ${DOS_LINKER_SCRIPT}
+    WORKING_DIRECTORY ${com_DIR}
     COMMAND_EXPAND_LISTS
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${com})
 endfunction()
 
-temporax_dos_com(temporax_com TEMPORAX.COM temporax_core_m16 temporax_dos_platform)
+# TEMPORAX.COM stands at the top of the build folder, beside temporax.
+temporax_dos_com(temporax_com TEMPORAX.COM DIR ${CMAKE_BINARY_DIR} temporax_core_m16 temporax_dos_platform)
 set(TEMPORAX_COM ${CMAKE_BINARY_DIR}/TEMPORAX.COM)
 
 if(TEMPORAX_TESTS)

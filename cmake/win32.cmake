@@ -84,19 +84,21 @@ add_custom_command(
   VERBATIM)
 add_custom_target(temporax_exe ALL DEPENDS ${TEMPORAX_EXE})
 
-# temporax-<version>-win64.zip (cmake --build build --target win64_zip):
-# TEMPORAX.EXE, the manual and the README in UTF-8, and the licence, ready to
-# unpack on Windows.
+# temporax-<version>-win64.zip, made by the default build with the program:
+# TEMPORAX.EXE, the manual and the user's part of the README in UTF-8, and
+# the licence, ready to unpack on Windows.
 set(WIN64_ZIP ${CMAKE_BINARY_DIR}/temporax-${PROJECT_VERSION}-win64.zip)
 add_custom_command(
   OUTPUT ${WIN64_ZIP}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${WIN64_ZIP} ${TEMPORAX_EXE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${WIN64_ZIP} ${TEMPORAX_RELEASE_DATE}
+          ${TEMPORAX_EXE}
           ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT ${CMAKE_SOURCE_DIR}/README.md
           ${CMAKE_SOURCE_DIR}/cmake/package/LICENSE
-  DEPENDS ${TEMPORAX_EXE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
+  DEPENDS ${TEMPORAX_EXE} ${CMAKE_SOURCE_DIR}/scripts/win64_zip.py ${CMAKE_SOURCE_DIR}/cmake/package/pack_zip.py
+          ${CMAKE_SOURCE_DIR}/TEMPORAX.TXT
           ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/package/LICENSE
   COMMENT "Packing temporax-${PROJECT_VERSION}-win64.zip"
   VERBATIM)
-add_custom_target(win64_zip DEPENDS ${WIN64_ZIP})
+add_custom_target(win64_zip ALL DEPENDS ${WIN64_ZIP})
 
 temporax_wine_test()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Holds TEMPORAX.TXT and temporax.1 to the program's own tables.
+"""Holds TEMPORAX.TXT and temporax.1.in to the program's own tables.
 
     check_manual.py format    CR LF throughout, 80 columns, code page 437
     check_manual.py names     every command character of the dispatcher,
@@ -28,7 +28,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MANUAL = os.path.join(ROOT, "TEMPORAX.TXT")
-MANPAGE = os.path.join(ROOT, "temporax.1")
+MANPAGE = os.path.join(ROOT, "temporax.1.in")
 SRC = os.path.join(ROOT, "src")
 
 # Printable ASCII, and the two code page 437 characters that are commands.
@@ -135,6 +135,28 @@ def literal_exit_codes():
     return found
 
 
+def week_form_names(lines):
+    """The week form (FormIsoWeek, 2006-17-06) is the program's own layout:
+    ISO 8601, and Python's reader of it, write and read 2006-W17-6 and
+    refuse the program's text. No text may call that form ISO 8601's."""
+    import datetime
+    problems = []
+    sample = next((m.group(1) for t in lines for m in [re.search(r"FormIsoWeek +(\d{4}-\d\d-\d\d)", t)] if m), None)
+    try:
+        datetime.date.fromisoformat(sample or "")
+        problems.append(f"the FormIsoWeek sample {sample!r} is ISO 8601 after all: the week check is stale")
+    except ValueError:
+        pass
+    texts = {"TEMPORAX.TXT": "\n".join(lines), "README.md": open(os.path.join(ROOT, "README.md")).read(),
+             os.path.basename(MANPAGE): open(MANPAGE).read()}
+    for name, text in texts.items():
+        flat = re.sub(r"\s+", " ", text)
+        for m in re.finditer(r"ISO 8601(?:'s)? (?:[\w-]+ )?(?:and )?week dates?|ISO 8601 week|"
+                             r"FormIsoWeek\W+the date is the ISO 8601", flat):
+            problems.append(f"{name} calls the week form ISO 8601's: {m.group(0)!r}")
+    return problems
+
+
 def check_names():
     problems = literal_exit_codes()
     lines = manual_lines()
@@ -161,6 +183,7 @@ def check_names():
             problems.append(f"{name} ({value}) is not in the FormFlags table with its value")
         if text.count(name) < 2:
             problems.append(f"{name} is not described")
+    problems += week_form_names(lines)
     rows = {int(m.group(1)) for t in section(lines, 12) for m in [re.match(r" {2,4}(\d+)   \S", t)] if m}
     for code in sorted(exit_codes()):
         if code not in rows:
@@ -229,6 +252,13 @@ def check_manpage():
     for c in sorted(set(page) - manual):
         problems.append(f"temporax.1 lists {c!r}, which the manual does not")
     source = open(MANPAGE, "rb").read()
+    # A template is no page: man would show its @NAME@ holes. Every page-named
+    # file of the tree is a finished page; the template ends in .in.
+    for name in sorted(os.listdir(ROOT)):
+        if re.fullmatch(r".+\.[1-9]", name) and re.search(rb"@[A-Z_]+@", open(os.path.join(ROOT, name), "rb").read()):
+            problems.append(f"{name} is a template with @NAME@ holes, named as a manual page")
+    if not MANPAGE.endswith(".in") or not re.search(rb"@PROJECT_VERSION@", source):
+        problems.append(f"{os.path.basename(MANPAGE)} is not the page's template")
     if any(b > 0x7E for b in source):
         problems.append("temporax.1 holds bytes outside ASCII")
     for glyph in ("\\[no]", "\\(no", "\\[Po]", "\\(Po"):

@@ -8,12 +8,24 @@ can go wrong: month ends, weekends, 5 and 6 April, the summer-time changes,
 Easter), with each V word turned into a P word so that the values can be
 read, and each value is compared with what datetime, dateutil and zoneinfo
 say it must be. A recipe that the test does not know fails it.
+
+The shell examples of the README, the manual and the manual page run as
+printed, in bash and (unless they use bash's $'...') in dash, at the moments
+where recipes turn: a month's first day whose week's Monday lies in the
+month before, 31 December, 29 February, and the hours round the summer-time
+changes. Each SET line they write is compared with the oracle of its name
+(SHELL_ORACLE); a SET line of a name it does not know fails the test.
+
+The summer-time rules hold for the years the texts give them: A0 gives
+Europe/Berlin's UTC at its changes from 1996 on, A1 U-5 America/New_York's
+from 1987 to 2006, and each is wrong in the year after (or before) its range.
 """
 
 import argparse
 import concurrent.futures
 import datetime as dt
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -139,6 +151,128 @@ def run_one(binary, words, now):
         return proc.returncode, proc.stderr, values
 
 
+# The moments where the recipes of the shell examples turn.
+TURNS = [dt.datetime(*m) for m in [
+    (2006, 6, 1, 9, 0, 0), (2006, 3, 1, 9, 0, 0), (2008, 3, 1, 9, 0, 0), (2006, 12, 1, 9, 0, 0),
+    (2004, 10, 1, 9, 0, 0),
+    (2004, 12, 31, 23, 59, 58), (2006, 12, 31, 12, 0, 0), (2008, 12, 31, 9, 0, 0), (2007, 1, 1, 0, 30, 0),
+    (2008, 2, 29, 9, 0, 0), (2024, 2, 29, 8, 0, 0), (2012, 2, 29, 23, 0, 0),
+    # Central European time round the changes, on both sides of each; not
+    # the spring hour that the clock skips, which has no UTC to compare.
+    (2006, 3, 26, 1, 59, 58), (2006, 3, 26, 3, 0, 0), (2006, 10, 29, 1, 59, 58), (2006, 10, 29, 2, 30, 0),
+    (2006, 10, 29, 3, 0, 0), (2024, 3, 31, 1, 59, 58), (2024, 3, 31, 3, 0, 0), (2024, 10, 27, 3, 0, 0),
+]]
+
+
+def iso_week_monday(n):
+    y, w, _ = n.isocalendar()
+    return "%04d-%02d-01" % (y, w)
+
+
+# The names the shell examples write, and what each must be at the moment n.
+SHELL_ORACLE = {
+    "YESTERDAY": lambda n: iso(n.date() - DAY),
+    "MONDAY": ORACLE["MONDAY"],
+    "LASTMONTH": lambda n: iso(last_month(n)[1]),
+    "TAXYEAR": ORACLE["TAXYEAR"],
+    "NEXT": ORACLE["NEXT"],
+    "EASTER": ORACLE["EASTER"],
+    "WEEK": iso_week_monday,
+    "UTC": ORACLE["UTC"],
+    "DATE": local_text,
+    # The file of the example is stamped 2006-04-26 10:00:00; its age in
+    # whole days, while it has four digits.
+    "AGE": lambda n: "%04d" % (n - dt.datetime(2006, 4, 26, 10, 0, 0)).days
+    if 0 <= (n - dt.datetime(2006, 4, 26, 10, 0, 0)).days < 10000 else None,
+}
+
+
+def check_shell_turns(binary):
+    """The shell examples at the turning moments: their SET lines against
+    SHELL_ORACLE. The sessions that set TEMPORAX_NOW themselves run at their
+    own moment, which examples.py shell checks."""
+    bindir = examples.program_folder(binary)
+    jobs = []
+    for path, line, commands in examples.shell_examples():
+        if any(examples.SETS_CLOCK.search(c) for c, _ in commands):
+            continue
+        for shell in examples.shells_of(commands):
+            for now in TURNS:
+                jobs.append((path, line, commands, shell, now))
+    problems = []
+
+    def run(job):
+        path, line, commands, shell, now = job
+        return job, examples.session_outputs(commands, bindir, now.strftime("%Y-%m-%d %H:%M:%S"), shell)
+
+    checked = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for (path, line, commands, shell, now), outputs in pool.map(run, jobs):
+            where = f"{os.path.basename(path)} line {line} ({shell}) at {now}"
+            for (command, shown), (out, err) in zip(commands, outputs):
+                for text in out.splitlines():
+                    m = re.fullmatch(r"SET (\w+)=(.*)", text)
+                    if not m:
+                        continue
+                    name, value = m.groups()
+                    if name not in SHELL_ORACLE:
+                        problems.append(f"{where}: $ {command}: no oracle for {name}")
+                        continue
+                    want = SHELL_ORACLE[name](now)
+                    if want is None:
+                        continue
+                    checked += 1
+                    if value != want:
+                        problems.append(f"{where}: $ {command}: {name} is {value!r}, datetime says {want!r}")
+    return problems, checked
+
+
+def summer_years(binary):
+    """Each summer-time rule against the zone it is documented for, at the
+    hours round both changes of each year: it fits the years the texts give
+    it, and fails the year beyond each end of the range (a rule that fitted
+    more years would make the texts wrong too)."""
+    rules = [("A0", 1, zoneinfo.ZoneInfo("Europe/Berlin"), range(1996, 2038), [1995]),
+             ("A1", -5, zoneinfo.ZoneInfo("America/New_York"), range(1987, 2007), [1986, 2007])]
+    jobs = []
+    for word, hours, zone, fits, misses in rules:
+        for year in list(fits) + misses:
+            for month in range(1, 13):
+                for day in (1, 8, 15, 22, 28):
+                    for hour in (1, 4, 12):
+                        local = dt.datetime(year, month, day, hour, 30, 0)
+                        # Local times the change skips or shows twice have
+                        # no one answer.
+                        there = local.replace(tzinfo=zone)
+                        back = there.astimezone(dt.timezone.utc).astimezone(zone).replace(tzinfo=None)
+                        if back != local or there.replace(fold=1).utcoffset() != there.utcoffset():
+                            continue
+                        want = there.astimezone(dt.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S")
+                        jobs.append((word, hours, year, local, want))
+
+    def run(job):
+        word, hours, _year, local, _want = job
+        env = {"PATH": "/usr/bin:/bin", "TZ": "UTC"}
+        env.update(examples.table.frozen_clock(local.strftime("%Y-%m-%d %H:%M:%S")))
+        return subprocess.run([binary, word, f"U{hours}", "R"], env=env, capture_output=True,
+                              timeout=60).stdout.decode().strip()
+
+    wrong = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for (word, hours, year, local, want), got in zip(jobs, pool.map(run, jobs)):
+            if got != want:
+                wrong.setdefault((word, year), f"{local} gives {got}, not {want}")
+    problems = []
+    for word, hours, zone, fits, misses in rules:
+        for year in fits:
+            if (word, year) in wrong:
+                problems.append(f"{word} U{hours} is documented for {year}, but {wrong[word, year]}")
+        for year in misses:
+            if (word, year) not in wrong:
+                problems.append(f"{word} U{hours} also fits {year}, which the texts exclude")
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
@@ -163,9 +297,13 @@ def main():
                 if code != 0 or err or values.get(name) != want:
                     problems.append(f"TEMPORAX.TXT line {line}: TEMPORAX {words} at {now}: {name} is "
                                     f"{values.get(name)!r} (exit {code}, {err!r}), datetime says {want!r}")
+    shell_problems, shell_values = check_shell_turns(args.binary)
+    problems += shell_problems
+    problems += summer_years(args.binary)
     for p in problems[:40]:
         print("FAIL " + p)
-    print(f"{len(jobs)} recipe runs checked" if not problems else f"{len(problems)} problems")
+    print(f"{len(jobs)} recipe runs and {shell_values} values of the shell examples at {len(TURNS)} moments"
+          " checked" if not problems else f"{len(problems)} problems")
     return 1 if problems else 0
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The examples of TEMPORAX.TXT, README.md and temporax.1, and their checks.
+"""The examples of TEMPORAX.TXT, README.md and temporax.1.in, and their checks.
 
 Two kinds of example are recognised, both indented by four spaces:
 
@@ -30,7 +30,8 @@ rows must leave in the environment.
 
 POSIX shell sessions: lines "$ command" and the output below each. They are
 run with bash at the fixed moment (TEMPORAX_NOW), with the built temporax
-first on PATH, one bash per session, so exports carry over. The sessions
+first on PATH, one shell per session, so exports carry over, and again with
+dash (Debian's /bin/sh) unless they use bash's own $'...' quoting. The sessions
 that set TEMPORAX_NOW themselves are the fixed-clock examples: the package
 tests run them, with no clock of their own, against the installed program
 and the installed copies of the three texts (run_fixed_clock).
@@ -58,7 +59,7 @@ import cases as table  # noqa: E402
 
 MANUAL = os.path.join(ROOT, "TEMPORAX.TXT")
 README = os.path.join(ROOT, "README.md")
-MANPAGE = os.path.join(ROOT, "temporax.1")
+MANPAGE = os.path.join(ROOT, "temporax.1.in")
 CASE_FILES = {
     MANUAL: os.path.join(ROOT, "tests", "e2e", "cases", "manual.txt"),
     README: os.path.join(ROOT, "tests", "e2e", "cases", "readme.txt"),
@@ -92,8 +93,8 @@ def read_lines(path):
 # The installed copies of the three texts, under an installation prefix (or
 # the usr/ of an unpacked .deb), by the kind of text each is.
 INSTALLED = {
-    "manual": "share/doc/temporax/TEMPORAX.TXT",
-    "readme": "share/doc/temporax/README.md",
+    "manual": "share/doc/temporax/TEMPORAX.TXT.gz",
+    "readme": "share/doc/temporax/README.md.gz",
     "manpage": "share/man/man1/temporax.1.gz",
 }
 
@@ -101,15 +102,13 @@ INSTALLED = {
 def installed_docs(prefix):
     """[(path, kind, lines)] of the installed texts, each read into the lines
     that read_lines gives for its source: the manual is installed as UTF-8
-    with LF line ends, and goes back to its code page 437 bytes; the page is
+    with LF line ends, and goes back to its code page 437 bytes; all three are
     gzipped."""
     docs = []
     for kind, relative in INSTALLED.items():
         path = os.path.join(prefix, relative)
-        data = open(path, "rb").read()
-        if kind == "manpage":
-            data = gzip.decompress(data)
-        elif kind == "manual":
+        data = gzip.decompress(open(path, "rb").read())
+        if kind == "manual":
             data = data.decode("utf-8").encode("cp437")
         docs.append((path, kind, data.decode("latin-1").split("\n")))
     return docs
@@ -551,58 +550,91 @@ def fixed_clock_examples(docs):
     return found, problems
 
 
-def run_sessions(sessions, bindir, now):
-    """Runs each session with bash, with bindir first on PATH, at the moment
-    now (a "YYYY-MM-DD HH:MM:SS" handed over as TEMPORAX_NOW), or on the
-    real clock when now is None; compares what each command writes with
-    what the text shows under it."""
+# bash's own quoting, $'...', which dash (Debian's /bin/sh) lacks: a session
+# that uses it is for bash (and ksh and zsh), and its text must say so.
+BASH_ONLY = re.compile(r"\$'")
+
+
+def shells_of(commands):
+    """The shells a session is run with: dash as well as bash, unless it uses
+    bash's own quoting."""
+    return ["bash"] if any(BASH_ONLY.search(c) for c, _ in commands) else ["bash", "dash"]
+
+
+def session_outputs(commands, bindir, now, shell="bash"):
+    """Runs one session's commands with the shell, one shell for the whole
+    session, with bindir first on PATH, at the moment now (a "YYYY-MM-DD
+    HH:MM:SS" handed over as TEMPORAX_NOW), or on the real clock when now is
+    None; [(standard output, standard error)] of each command, as Latin-1."""
+    with tempfile.TemporaryDirectory(prefix="temporax-doc-") as work:
+        script = ["set +e"]
+        for k, (command, _) in enumerate(commands):
+            script.append(f"{{ {command}\n}} >{work}/out.{k} 2>{work}/err.{k}")
+        with open(os.path.join(work, "session.sh"), "w", encoding="latin-1") as f:
+            f.write("\n".join(script) + "\n")
+        env = {
+            "PATH": bindir + ":/usr/bin:/bin",
+            "HOME": work,
+            "TZ": table.DEFAULT_TZ,
+            "LC_ALL": "C",
+        }
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if k in os.environ:
+                env[k] = os.environ[k]
+        if now is not None:
+            env.update(table.frozen_clock(now))
+        subprocess.run([shell, "session.sh"], cwd=work, env=env, timeout=60, check=False)
+        return [tuple(open(os.path.join(work, f"{kind}.{k}"), "rb").read().decode("latin-1")
+                      for kind in ("out", "err")) for k in range(len(commands))]
+
+
+def run_sessions(sessions, bindir, now, shell="bash"):
+    """Runs each session (session_outputs) and compares what each command
+    writes with what the text shows under it."""
     problems = []
     for path, line, commands in sessions:
-        where = f"{os.path.basename(path)} line {line}"
-        with tempfile.TemporaryDirectory(prefix="temporax-doc-") as work:
-            script = ["set +e"]
-            for k, (command, _) in enumerate(commands):
-                script.append(f"{{ {command}\n}} >{work}/out.{k} 2>{work}/err.{k}")
-            with open(os.path.join(work, "session.sh"), "w", encoding="latin-1") as f:
-                f.write("\n".join(script) + "\n")
-            env = {
-                "PATH": bindir + ":/usr/bin:/bin",
-                "HOME": work,
-                "TZ": table.DEFAULT_TZ,
-                "LC_ALL": "C",
-            }
-            for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-                if k in os.environ:
-                    env[k] = os.environ[k]
-            if now is not None:
-                env.update(table.frozen_clock(now))
-            subprocess.run(["bash", "session.sh"],
-                           cwd=work, env=env, timeout=60, check=False)
-            for k, (command, shown) in enumerate(commands):
-                want_out = "".join(s + "\n" for s in shown if not s.startswith(CON_PREFIX))
-                # On the terminal a run-time error line shows once; captured
-                # apart, it is on standard output and on the console both,
-                # unless the command sends its streams elsewhere itself.
-                want_err = "".join(s + "\n" for s in shown if s.startswith(CON_PREFIX)
-                                   or (">" not in command and re.fullmatch(r"Runtime error \d{3} at \w+\.", s)))
-                got_out = open(os.path.join(work, f"out.{k}"), "rb").read().decode("latin-1")
-                got_err = open(os.path.join(work, f"err.{k}"), "rb").read().decode("latin-1")
-                if got_out != want_out or got_err != want_err:
-                    problems.append(f"{where}: $ {command}\n      shown  {want_out!r} {want_err!r}\n"
-                                    f"      got    {got_out!r} {got_err!r}")
+        where = f"{os.path.basename(path)} line {line}" + ("" if shell == "bash" else f" ({shell})")
+        outputs = session_outputs(commands, bindir, now, shell)
+        for (command, shown), (got_out, got_err) in zip(commands, outputs):
+            want_out = "".join(s + "\n" for s in shown if not s.startswith(CON_PREFIX))
+            # On the terminal a run-time error line shows once; captured
+            # apart, it is on standard output and on the console both,
+            # unless the command sends its streams elsewhere itself.
+            want_err = "".join(s + "\n" for s in shown if s.startswith(CON_PREFIX)
+                               or (">" not in command and re.fullmatch(r"Runtime error \d{3} at \w+\.", s)))
+            if got_out != want_out or got_err != want_err:
+                problems.append(f"{where}: $ {command}\n      shown  {want_out!r} {want_err!r}\n"
+                                f"      got    {got_out!r} {got_err!r}")
     return problems
 
 
-def run_shell(binary):
-    # The examples call the program by its name; the binary under test (which
-    # may be built under another name) stands in a folder of its own.
+def program_folder(binary):
+    """A folder holding the binary under test as temporax, by which name the
+    examples call it (it may be built under another)."""
     bindir = tempfile.mkdtemp(prefix="temporax-bin-")
     atexit.register(shutil.rmtree, bindir, True)
     os.symlink(os.path.abspath(binary), os.path.join(bindir, "temporax"))
+    return bindir
+
+
+def run_shell(binary):
+    bindir = program_folder(binary)
     sessions = shell_examples()
     if not sessions:
         return ["no shell examples found"]
-    return run_sessions(sessions, bindir, table.DEFAULT_NOW)
+    problems = run_sessions(sessions, bindir, table.DEFAULT_NOW)
+    # Every session but those in bash's own quoting runs as printed in dash,
+    # the POSIX shell of Debian's /bin/sh, too; a missing dash is a problem.
+    if shutil.which("dash") is None:
+        return problems + ["dash is not installed: the POSIX shell examples cannot run in it"]
+    posix = [(path, line, c) for path, line, c in sessions if "dash" in shells_of(c)]
+    problems += run_sessions(posix, bindir, table.DEFAULT_NOW, shell="dash")
+    # A text that uses $'...' says which shells take it.
+    for path, kind, lines in source_docs():
+        text = "\n".join(lines)
+        if BASH_ONLY.search(text) and not re.search(r"\bbash\b", text):
+            problems.append(f"{os.path.basename(path)} types $'...' without naming bash")
+    return problems
 
 
 def run_fixed_clock(prefix):

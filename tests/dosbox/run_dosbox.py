@@ -24,6 +24,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import cases as table  # noqa: E402
 import dos_table  # noqa: E402
+from may_skip import skip  # noqa: E402
 
 
 
@@ -103,8 +104,7 @@ def main():
     ap.add_argument("paths", nargs="+", help="case files or folders of case files")
     args = ap.parse_args()
     if shutil.which(args.dosbox) is None:
-        print(f"{args.dosbox} is not installed (scripts/install-deps.sh installs it)")
-        return 1
+        return skip(f"{args.dosbox} is not installed (scripts/install-deps.sh installs it)")
 
     work = tempfile.mkdtemp(prefix="temporax-dosbox-")
     try:

@@ -2,7 +2,9 @@
 """The hosted programs run on the C library alone: no member of the C++
 runtime (libstdc++, libsupc++) or of libgcc_s/libgcc_eh, the unwinder that
 exceptions need, may be linked into them, and a dynamically linked build needs
-no shared library beyond libc. Each argument is a linker map (*.map), read for
+no shared library beyond libc and defines no dynamic symbol of its own: a
+name it exported (such as a stand-in for a C library function) would be the
+one that libc and every library loaded beside it call. Each argument is a linker map (*.map), read for
 the archive members the link took, or an ELF program, read for its NEEDED
 entries."""
 
@@ -45,7 +47,17 @@ def check_map(path):
 def check_elf(path):
     out = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True).stdout
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
-    return [f"needs {n}" for n in needed if not re.match(r"(libc|ld-linux[-\w]*)\.so", n)]
+    problems = [f"needs {n}" for n in needed if not re.match(r"(libc|ld-linux[-\w]*)\.so", n)]
+    if needed:
+        # A copy relocation (environ) is defined in the program but names the
+        # library's version; anything without a version is the program's own.
+        syms = subprocess.run(["nm", "-D", "--defined-only", path], capture_output=True, text=True,
+                              check=True).stdout
+        for line in syms.splitlines():
+            fields = line.split()
+            if len(fields) == 3 and "@" not in fields[2]:
+                problems.append(f"exports {fields[2]} ({fields[1]})")
+    return problems
 
 
 def main():
@@ -55,7 +67,7 @@ def main():
         for p in problems[:20]:
             print(f"{path}: {p}")
         if problems:
-            print(f"{path}: {len(problems)} C++ runtime pieces linked")
+            print(f"{path}: {len(problems)} problems (C++ runtime pieces linked, other libraries, own exports)")
             failed = True
         else:
             print(f"{path}: C library only")

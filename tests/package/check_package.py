@@ -13,6 +13,10 @@
     check_package.py install  cmake --install (--strip) installs the .deb's
                               files, with the program as the build links it,
                               and --component dos the zip's
+    check_package.py sources  SOURCE/TEMPORAX/SOURCES.ZIP of TEMPORAX.ZIP,
+                              unpacked and built with the default options
+                              (no tests), makes the build's TEMPORAX.COM,
+                              byte for byte, and temporax
     check_package.py licence  the licence of the zips is the one of the
                               Debian copyright file
     check_package.py examples every example of the installed README, manual
@@ -28,6 +32,7 @@ or fails it where CI=true: there every check must run.
 
 import argparse
 import gzip
+import io
 import os
 import re
 import shutil
@@ -35,6 +40,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs"))
@@ -45,13 +51,13 @@ SKIP = 77
 HOST_FILES = {
     "bin/temporax",
     "share/man/man1/temporax.1.gz",
-    "share/doc/temporax/TEMPORAX.TXT",
-    "share/doc/temporax/README.md",
+    "share/doc/temporax/TEMPORAX.TXT.gz",
+    "share/doc/temporax/README.md.gz",
     "share/doc/temporax/copyright",
     "share/doc/temporax/changelog.gz",
 }
 DOS_FILES = {"APPINFO/TEMPORAX.LSM", "BIN/TEMPORAX.COM", "DOC/TEMPORAX/TEMPORAX.TXT",
-             "DOC/TEMPORAX/LICENSE.TXT"}
+             "DOC/TEMPORAX/LICENSE.TXT", "SOURCE/TEMPORAX/SOURCES.ZIP"}
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
 
@@ -98,8 +104,9 @@ def read(path):
 def cpack(args, generator, work):
     need("cpack")
     out = os.path.join(work, "out")
+    env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
     run("cpack", "-G", generator, "-B", out, "--config", os.path.join(args.build, "CPackConfig.cmake"),
-        cwd=args.build)
+        cwd=args.build, env=env)
     return out
 
 
@@ -122,10 +129,10 @@ def stripped_copy(binary, work):
 
 def host_files(args):
     """The host files an installation must hold, with the bytes each must have
-    (None where another check looks at them)."""
+    (None where another check looks at them); a .gz file by its contents."""
     want = {f: None for f in HOST_FILES}
-    want["share/doc/temporax/TEMPORAX.TXT"] = linux_manual(args)
-    want["share/doc/temporax/README.md"] = read(os.path.join(args.source, "README.md"))
+    want["share/doc/temporax/TEMPORAX.TXT.gz"] = linux_manual(args)
+    want["share/doc/temporax/README.md.gz"] = read(os.path.join(args.source, "README.md"))
     want["share/doc/temporax/copyright"] = read(os.path.join(args.source, "cmake/package/copyright"))
     return want
 
@@ -154,7 +161,15 @@ def check_host_tree(args, root, work, program, static):
     for f in sorted(got - set(want)):
         problems.append(f"{f} should not be there")
     for f, data in want.items():
-        if data is not None and f in got and read(os.path.join(root, f)) != data:
+        if data is None or f not in got:
+            continue
+        held = read(os.path.join(root, f))
+        if f.endswith(".gz"):
+            # gzip -9n: no name and no time in the header, as Debian's policy asks.
+            if held[4:8] != b"\0\0\0\0" or held[3] & 8:
+                problems.append(f"{f} carries a time or a name in its gzip header")
+            held = gzip.decompress(held)
+        if held != data:
             problems.append(f"{f} is not the source's file")
     if problems:
         return problems
@@ -169,6 +184,11 @@ def check_host_tree(args, root, work, program, static):
     if dynamic == static:
         problems.append(f"bin/temporax is not linked {'statically' if static else 'dynamically'}")
     problems += version_problems(binary, args.version)
+    # --help names the installed manual by the name it has here.
+    usage = run(binary, "--help").stdout.decode("latin-1")
+    named = re.findall(r"\bTEMPORAX\.TXT(?:\.gz)?\b", usage)
+    if not named or any(not os.path.exists(os.path.join(root, "share/doc/temporax", n)) for n in named):
+        problems.append(f"--help names the manual {named}, which is not share/doc/temporax's {sorted(os.listdir(os.path.join(root, 'share/doc/temporax')))}")
     page = gzip.decompress(read(os.path.join(root, "share/man/man1/temporax.1.gz"))).decode()
     th = next((line for line in page.split("\n") if line.startswith(".TH ")), "")
     if f'"TEMPORAX {args.version}"' not in th:
@@ -179,9 +199,48 @@ def check_host_tree(args, root, work, program, static):
     return problems
 
 
+# What hardening-check reports of a program built as Debian builds its own.
+HARDENED = ["Position Independent Executable: yes", "Stack protected: yes", "Fortify Source functions: yes",
+            "Read-only relocations: yes", "Immediate binding: yes"]
+
+
+def hardening_problems(program):
+    """The program is a PIE with read-only relocations bound at start, and
+    calls the stack protector and the C library's checked functions: read
+    from its ELF headers, and by hardening-check (devscripts) where it is
+    installed."""
+    problems = []
+    header = run("readelf", "-h", "-l", "-d", "-W", program).stdout.decode()
+    if not re.search(r"Type:\s+DYN", header):
+        problems.append("it is not a position-independent executable")
+    if "GNU_RELRO" not in header:
+        problems.append("it has no read-only relocations (RELRO)")
+    if not re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\).*\bNOW\b", header):
+        problems.append("its relocations are not bound at start (BIND_NOW)")
+    imports = run("nm", "-D", "--undefined-only", program).stdout.decode()
+    if "__stack_chk_fail" not in imports:
+        problems.append("it does not call the stack protector (__stack_chk_fail)")
+    if not re.search(r"\b__\w+_chk\b", imports.replace("__stack_chk_fail", "")):
+        problems.append("it calls none of the C library's checked functions (_FORTIFY_SOURCE)")
+    if shutil.which("hardening-check"):
+        report = subprocess.run(["hardening-check", program], capture_output=True).stdout.decode()
+        problems += [f"hardening-check does not say {want!r}" for want in HARDENED if want not in report]
+    return [f"usr/bin/temporax: {p}" for p in problems]
+
+
 def check_deb(args, work):
     deb = make_deb(args, work)
     problems = []
+    # Two runs of cpack, seconds apart and without SOURCE_DATE_EPOCH, make the
+    # same bytes: the package's times are the release date.
+    time.sleep(1.1)
+    again = os.path.join(work, "again")
+    os.makedirs(again)
+    if read(make_deb(args, again)) != read(deb):
+        problems.append("a second cpack run made another .deb")
+    stamps = {line.split()[3] for line in run("dpkg-deb", "-c", deb).stdout.decode().splitlines()}
+    if stamps != {args.release}:
+        problems.append(f"the package's files are dated {sorted(stamps)}, not the release date {args.release}")
     fields = dict(re.findall(r"^(\S+): (.*)$", run("dpkg-deb", "-f", deb).stdout.decode(), re.M))
     for key, value in {"Package": "temporax", "Version": args.version, "Section": "utils"}.items():
         if fields.get(key) != value:
@@ -214,6 +273,8 @@ def check_deb(args, work):
     for line in run("dpkg-deb", "-c", deb).stdout.decode().splitlines():
         if line.split()[1] != "root/root":
             problems.append(f"not owned by root: {line}")
+    if os.path.exists(program):
+        problems += hardening_problems(program)
     if set(os.listdir(root)) != {"usr"}:
         problems.append(f"the package installs outside /usr: {sorted(os.listdir(root))}")
     problems += check_host_tree(args, os.path.join(root, "usr"), work, args.deb_program, static=False)
@@ -274,6 +335,50 @@ def check_dos_files(args, files):
     if files["DOC/TEMPORAX/LICENSE.TXT"] != licence_text(args).replace(b"\n", b"\r\n"):
         problems.append("DOC/TEMPORAX/LICENSE.TXT is not the licence with CR LF line ends")
     problems += check_lsm(files["APPINFO/TEMPORAX.LSM"].decode("latin-1"), args)
+    problems += sources_problems(args, files["SOURCE/TEMPORAX/SOURCES.ZIP"])
+    return problems
+
+
+def sources_problems(args, data):
+    """SOURCES.ZIP holds the files that build the programs, each the source
+    tree's own bytes, dated the release date."""
+    problems = []
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        names = z.namelist()
+        for want in ("CMakeLists.txt", "temporax.1.in", "TEMPORAX.TXT", "src/platform/dos/com.ld",
+                     "cmake/dos16/CMakeLists.txt", "cmake/package/pack_zip.py"):
+            if want not in names:
+                problems.append(f"SOURCES.ZIP lacks {want}")
+        for info in z.infolist():
+            source = os.path.join(args.source, info.filename)
+            if not os.path.isfile(source) or read(source) != z.read(info):
+                problems.append(f"SOURCES.ZIP: {info.filename} is not the source tree's file")
+            if args.release and info.date_time[:3] != tuple(int(p) for p in args.release.split("-")):
+                problems.append(f"SOURCES.ZIP: {info.filename} is dated {info.date_time}, not {args.release}")
+        for here, dirs, files in os.walk(os.path.join(args.source, "src")):
+            for f in files:
+                rel = os.path.relpath(os.path.join(here, f), args.source)
+                if rel not in names:
+                    problems.append(f"SOURCES.ZIP lacks {rel}")
+    return problems
+
+
+def check_sources(args, work):
+    """Builds TEMPORAX.COM and temporax from the zip's sources alone."""
+    need("cmake")
+    with zipfile.ZipFile(os.path.join(args.build, "TEMPORAX.ZIP")) as z:
+        inner = z.read("SOURCE/TEMPORAX/SOURCES.ZIP")
+    tree_dir = os.path.join(work, "TEMPORAX")
+    with zipfile.ZipFile(io.BytesIO(inner)) as z:
+        z.extractall(tree_dir)
+    build = os.path.join(work, "build")
+    env = {k: v for k, v in os.environ.items() if k not in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+    run("cmake", "-S", tree_dir, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DTEMPORAX_WINDOWS=OFF", env=env)
+    run("cmake", "--build", build, "-j4", "--target", "temporax_com", "temporax", env=env)
+    problems = []
+    if read(os.path.join(build, "TEMPORAX.COM")) != read(args.com):
+        problems.append("the zip's sources build another TEMPORAX.COM than the build's")
+    problems += version_problems(os.path.join(build, "temporax"), args.version)
     return problems
 
 
@@ -354,10 +459,11 @@ def check_examples(args, work):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence", "examples"])
+    ap.add_argument("action", choices=["deb", "lintian", "zip", "install", "licence", "examples", "sources"])
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--version", required=True)
+    ap.add_argument("--release", default="", help="the release date, YYYY-MM-DD")
     ap.add_argument("--program", required=True, help="the build's temporax")
     ap.add_argument("--deb-program", required=True, help="the program the .deb carries, linked dynamically")
     ap.add_argument("--com", default="", help="the build's TEMPORAX.COM, when the build makes it")
@@ -368,7 +474,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="temporax-package-") as work:
         try:
             problems = {"deb": check_deb, "lintian": check_lintian, "zip": check_zip,
-                        "install": check_install, "licence": check_licence,
+                        "install": check_install, "licence": check_licence, "sources": check_sources,
                         "examples": check_examples}[args.action](args, work)
         except Skip as e:
             if os.environ.get("CI") == "true":
@@ -377,6 +483,8 @@ def main():
             print(f"SKIPPED: {e}")
             return SKIP
         except subprocess.CalledProcessError as e:
+            if isinstance(e.stdout, str):
+                e.stdout, e.stderr = e.stdout.encode(), (e.stderr or "").encode()
             problems = [f"{' '.join(e.cmd)} failed: {e.stdout.decode()}{e.stderr.decode()}"]
     for p in problems:
         print("FAIL " + p)

@@ -14,7 +14,8 @@ One boot, whose AUTOEXEC.BAT:
   - then runs TEMPORAX from A:\\FDOS\\BIN through PATH: a date text, and
     Now a day back, from the PC clock that QEMU starts at a fixed moment.
 
-The installed files are read back and compared with the zip's entries.
+The installed files are read back and compared with the zip's entries, but
+for SOURCE\\, the sources, which FDINST leaves out.
 
     fdinst_test.py --zip build/TEMPORAX.ZIP [--qemu Q] [--image IMG] [--fdinst EXE]
 
@@ -134,8 +135,13 @@ def run(args, work):
         else:
             print(f"FDINST refuses {what}: {' '.join(said.split())}")
     said, code = read_back(image, "INST2.TXT") or "", (read_back(image, "INST2.EXT") or "").strip()
+    # FDINST installs a package's program and documents; its SOURCE\ tree
+    # is the repository's copy of the sources, which it leaves out (as
+    # FDNPKG does unless asked for the sources).
     with zipfile.ZipFile(args.zip) as z:
-        entries = {i.filename: z.read(i) for i in z.infolist()}
+        entries = {i.filename: z.read(i) for i in z.infolist() if not i.filename.startswith("SOURCE/")}
+        if not any(i.filename.startswith("SOURCE/TEMPORAX/") for i in z.infolist()):
+            problems.append("TEMPORAX.ZIP has no SOURCE/TEMPORAX/ folder")
     want = f"Package temporax installed: {len(entries)} files extracted, 0 errors."
     if code != "0" or want not in said:
         problems.append(f"FDINST did not install TEMPORAX.ZIP (exit code {code}): {said.strip()!r}")
@@ -148,6 +154,11 @@ def run(args, work):
             got = None
         if got != data:
             problems.append(f"A:\\FDOS\\{name} is not the zip's {name}")
+    try:
+        mtools("mdir", "-i", image, "::FDOS/SOURCE", capture=True)
+        problems.append("FDINST installed A:\\FDOS\\SOURCE, which it leaves out")
+    except RuntimeError:
+        pass
     for n, (words, want) in enumerate(RUNS):
         got, code = read_back(image, f"RUN{n}.TXT"), (read_back(image, f"RUN{n}.EXT") or "").strip()
         if got != want or code != "0":

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Packs temporax-<version>-win64.zip with scripts/win64_zip.py, as the
-target win64_zip does, and checks it: one folder named after the archive
-holding TEMPORAX.EXE (the built program, a 64-bit Windows executable),
-TEMPORAX.TXT (the manual, turned from code page 437 into UTF-8), README.TXT
-(the README) and LICENSE.TXT (the licence), the texts with CR LF line ends
-and a UTF-8 byte order mark. Exit code 77 (a skip) when temporax.exe was not
-built.
+"""The build's temporax-<version>-win64.zip, which the default build makes,
+against one packed again with scripts/win64_zip.py (the same bytes), and
+checked: one folder named after the archive holding TEMPORAX.EXE (the built
+program, a 64-bit Windows executable), TEMPORAX.TXT (the manual, turned from
+code page 437 into UTF-8), README.TXT (the user's sections of the README)
+and LICENSE.TXT (the licence), the texts with CR LF line ends and a UTF-8
+byte order mark, every entry dated the release date. Every section of the
+README is a user's or a builder's. Exit code 77 (a skip) when temporax.exe
+was not built.
 
-    check_zip.py VERSION temporax.exe TEMPORAX.TXT README.md LICENSE WORK
+    check_zip.py VERSION YYYY-MM-DD temporax.exe TEMPORAX.TXT README.md LICENSE WORK BUILT.zip
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -18,19 +21,41 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACK = os.path.join(HERE, "..", "..", "scripts", "win64_zip.py")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+import win64_zip  # noqa: E402
 
 
 def main():
-    version, exe, manual, readme, licence, work = sys.argv[1:7]
+    version, release, exe, manual, readme, licence, work, built = sys.argv[1:9]
     if not exe or not os.path.exists(exe):
         print("SKIPPED: temporax.exe was not built (Debian's g++-mingw-w64-x86-64 is missing)")
         return 77
     os.makedirs(work, exist_ok=True)
     name = f"temporax-{version}-win64"
     out = os.path.join(work, name + ".zip")
-    subprocess.run([sys.executable, PACK, out, exe, manual, readme, licence], check=True)
+    subprocess.run([sys.executable, PACK, out, release, exe, manual, readme, licence], check=True)
     problems = []
+    if not os.path.exists(built):
+        problems.append(f"the build made no {os.path.basename(built)}")
+    elif open(built, "rb").read() != open(out, "rb").read():
+        problems.append(f"{os.path.basename(built)} is not the same bytes when packed again")
+    readme_text = open(readme, encoding="utf-8").read()
+    user = []
+    for title, part in win64_zip.sections(readme_text):
+        if title is None:
+            user.append(part)
+        elif win64_zip.is_of(title, win64_zip.USER_SECTIONS):
+            user.append(part)
+        elif not win64_zip.is_of(title, win64_zip.BUILDER_SECTIONS):
+            problems.append(f"README.md's section {title!r} is neither a user's nor a builder's (scripts/win64_zip.py)")
+    if not any(title and title.startswith("On Windows") for title, _ in win64_zip.sections(readme_text)):
+        problems.append("README.md has no section On Windows")
+    user_text = "".join(user).rstrip("\n") + "\n"
+    when = tuple(int(p) for p in release.split("-")) + (0, 0, 0)
     with zipfile.ZipFile(out) as z:
+        for info in z.infolist():
+            if info.date_time != when:
+                problems.append(f"{info.filename} is dated {info.date_time}, not the release date {release}")
         names = sorted(z.namelist())
         want = sorted(f"{name}/{n}" for n in ("TEMPORAX.EXE", "TEMPORAX.TXT", "README.TXT", "LICENSE.TXT"))
         if names != want:
@@ -49,7 +74,7 @@ def main():
             # the not sign and the pound sign.
             dos = open(manual, "rb").read()
             texts = [("TEMPORAX.TXT", dos.decode("cp437").replace("\r\n", "\n").encode("utf-8")),
-                     ("README.TXT", open(readme, "rb").read()),
+                     ("README.TXT", user_text.encode("utf-8")),
                      ("LICENSE.TXT", open(licence, "rb").read())]
             for entry, source in texts:
                 text = z.read(f"{name}/{entry}")
@@ -57,6 +82,17 @@ def main():
                 if text[:3] != b"\xef\xbb\xbf" or body.replace(b"\r\n", b"\n") != source \
                         or b"\n" in body.replace(b"\r\n", b""):
                     problems.append(f"{entry} is not its source in UTF-8 with a BOM and CR LF line ends")
+            # What --help (a text inside the program) says of the manual in
+            # the zip is what the zip holds.
+            said = re.search(rb"The full manual, TEMPORAX\.TXT \(([^)]*)\)", program)
+            if not said or not said.group(1).startswith(b"UTF-8, CR LF"):
+                problems.append(f"--help tells the zip's manual as {said and said.group(1)!r}, not UTF-8, CR LF")
+            shown = z.read(f"{name}/README.TXT").decode("utf-8")
+            for title in win64_zip.BUILDER_SECTIONS:
+                if "\n## " + title in shown:
+                    problems.append(f"README.TXT holds the builder's section {title!r}")
+            if "\n## On Windows" not in shown:
+                problems.append("README.TXT lacks the section On Windows")
             manual_text = z.read(f"{name}/TEMPORAX.TXT").decode("utf-8")
             if dos.count(b"\xaa") != manual_text.count("\u00ac") or \
                     dos.count(b"\x9c") != manual_text.count("\u00a3"):

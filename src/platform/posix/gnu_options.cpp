@@ -21,9 +21,9 @@ constexpr const char HelpTail[] =
     "  temporax ] Olog.txt - D2400001 F9 B7 R\n"
     "                                     a file's age in whole days, 0003\n"
     "\n"
-    "The manual page: man temporax. The full manual, TEMPORAX.TXT, is in\n"
-    "/usr/share/doc/temporax, or in share/doc/temporax under the prefix that\n"
-    "cmake --install was given.\n";
+    "The manual page: man temporax. The full manual is TEMPORAX.TXT.gz (read it\n"
+    "with zless) in /usr/share/doc/temporax, or in share/doc/temporax under the\n"
+    "prefix that cmake --install was given.\n";
 
 [[noreturn]] void WriteAndEnd(const char* text) {
     StdOutLines(text);

@@ -157,8 +157,8 @@ constexpr const char UsageTail[] =
     "  temporax ] O\"%~1\" - D2400001 F9 B7 R\n"
     "                                     a file's age in whole days, 0003\n"
     "\n"
-    "The full manual, TEMPORAX.TXT (code page 437, CR LF), is in the zip that\n"
-    "held this program; section 18 is about Windows.\n";
+    "The full manual, TEMPORAX.TXT (UTF-8, CR LF, for Notepad), is in the zip\n"
+    "that held this program; section 18 is about Windows.\n";
 
 // --help and --version, as the one and only word, as on Linux; /? stays the
 // banner ("?" is a command word).
