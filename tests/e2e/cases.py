@@ -132,11 +132,16 @@ class Case:
         return f"{self.source}:{self.line} [{self.name}]"
 
 
-def parse(path):
-    cases = []
-    current = None
-    key = None
-    text = None
+def read_sections(path, new_section, key_of, builtins=None):
+    """The sections of a table file: "[name]" opens one (new_section(name,
+    path, line) makes it), "key = value" lines fill its values, a value
+    going on over indented lines; blank lines and "#" lines are passed
+    over. A value is a Python expression of the file's own (253 * "a"), with
+    only `builtins` to call. key_of(key, number) says what a key is stored
+    as, or stops on a key the table does not know. Stops on any other line,
+    a key given twice, or two sections of one name."""
+    sections = []
+    current = key = text = None
     key_line = 0
 
     def finish():
@@ -144,12 +149,10 @@ def parse(path):
         if key is None:
             return
         try:
-            # Our own files: plain expressions such as 253 * "a" are allowed.
-            current.values[key] = eval(text.strip(), {"__builtins__": {}}, {}) if text.strip() else ""
+            current.values[key] = eval(text.strip(), {"__builtins__": builtins or {}}, {}) if text.strip() else ""
         except Exception as e:  # noqa: BLE001 - any fault in a value is the file's
             raise SystemExit(f"{path}:{key_line}: bad value for {key}: {e}")
-        key = None
-        text = None
+        key = text = None
 
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
@@ -163,21 +166,31 @@ def parse(path):
                 continue
             m = re.fullmatch(r"\[(.+)\]", stripped)
             if m:
-                current = Case(m.group(1), path, number)
-                cases.append(current)
+                current = new_section(m.group(1), path, number)
+                sections.append(current)
                 continue
-            m = re.fullmatch(r"([a-z]+)\s*=\s?(.*)", line)
+            m = re.fullmatch(r"([a-z]+(?:\.[a-z]+)?)\s*=\s?(.*)", line)
             if not m or current is None:
                 raise SystemExit(f"{path}:{number}: cannot read {line!r}")
-            if m.group(1) not in KNOWN_KEYS:
-                raise SystemExit(f"{path}:{number}: unknown key {m.group(1)}")
-            key, text, key_line = m.group(1), m.group(2), number
+            key = key_of(m.group(1), number)
+            if key in current.values:
+                raise SystemExit(f"{path}:{number}: {key} given twice")
+            text, key_line = m.group(2), number
         finish()
-    names = [c.name for c in cases]
-    dupes = {n for n in names if names.count(n) > 1}
+    names = [s.name for s in sections]
+    dupes = sorted({n for n in names if names.count(n) > 1})
     if dupes:
-        raise SystemExit(f"{path}: duplicate case names {sorted(dupes)}")
-    return cases
+        raise SystemExit(f"{path}: duplicate section names {dupes}")
+    return sections
+
+
+def parse(path):
+    def key_of(key, number):
+        if key not in KNOWN_KEYS:
+            raise SystemExit(f"{path}:{number}: unknown key {key}")
+        return key
+
+    return read_sections(path, Case, key_of)
 
 
 def frozen_clock(now):

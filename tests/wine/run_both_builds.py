@@ -32,6 +32,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import cases  # noqa: E402
 import run_wine  # noqa: E402
 import session_file  # noqa: E402
 from may_skip import skip  # noqa: E402
@@ -87,50 +88,13 @@ class SessionView:
 
 
 def parse(path):
-    rows = []
-    row = key = text = None
-    key_line = 0
+    def key_of(key, number):
+        base, _, build = key.partition(".")
+        if base not in KEYS or (build and (build not in BUILDS or base not in PER_BUILD)):
+            raise SystemExit(f"{path}:{number}: unknown key {key}")
+        return key
 
-    def finish():
-        nonlocal key, text
-        if key is None:
-            return
-        try:
-            row.values[key] = eval(text.strip(), {"__builtins__": ALLOWED}, {})
-        except Exception as e:  # noqa: BLE001 - any fault in a value is the table's
-            raise SystemExit(f"{path}:{key_line}: bad value for {key}: {e}")
-        key = text = None
-
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            line = raw.rstrip("\n")
-            if key is not None and line[:1] in (" ", "\t") and line.strip():
-                text += "\n" + line
-                continue
-            finish()
-            stripped = line.strip()
-            if not stripped or stripped.startswith("#"):
-                continue
-            m = re.fullmatch(r"\[(.+)\]", stripped)
-            if m:
-                row = Row(m.group(1), path, number)
-                rows.append(row)
-                continue
-            m = re.fullmatch(r"([a-z]+)(?:\.(linux|windows))?\s*=\s?(.*)", line)
-            if not m or row is None:
-                raise SystemExit(f"{path}:{number}: cannot read {line!r}")
-            base, build = m.group(1), m.group(2)
-            if base not in KEYS or (build and base not in PER_BUILD):
-                raise SystemExit(f"{path}:{number}: unknown key {line.split('=')[0].strip()}")
-            key = base + ("." + build if build else "")
-            if key in row.values:
-                raise SystemExit(f"{path}:{number}: {key} given twice")
-            text, key_line = m.group(3), number
-        finish()
-    names = [r.name for r in rows]
-    dupes = sorted({n for n in names if names.count(n) > 1})
-    if dupes:
-        raise SystemExit(f"{path}: duplicate row names {dupes}")
+    rows = cases.read_sections(path, Row, key_of, ALLOWED)
     for r in rows:
         split = [k for k in r.values if "." in k]
         if split and not r.values.get("differs"):
