@@ -128,7 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Dates = {{year, month, day, static_cast<uint8_t>((year + month + day) % 7)}};
     f.Times = {{in.ConsumeIntegralInRange<uint8_t>(0, 23), in.ConsumeIntegralInRange<uint8_t>(0, 59),
                 in.ConsumeIntegralInRange<uint8_t>(0, 59), in.ConsumeIntegralInRange<uint8_t>(0, 99)}};
-    f.Seed = in.ConsumeIntegral<uint32_t>();
     // The chip's bytes as they come, packed BCD or not.
     f.RtcDates = {{in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
                    in.ConsumeIntegral<uint8_t>()}};
@@ -140,6 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t ownParagraphs = in.ConsumeIntegralInRange<uint16_t>(1, 16);
     std::string topBytes = Bytes(in, topParagraphs * 16u);
     std::string ownBytes = Bytes(in, ownParagraphs * 16u);
+    // The program's own variables are the own block's bytes, which the
+    // lookup reads as DOS does; now and then they begin with a COMSPEC.
+    if (in.ConsumeBool()) {
+        std::string comspec = "COMSPEC=" + Bytes(in, 12) + std::string(1, '\0');
+        ownBytes.replace(0, std::min(comspec.size(), ownBytes.size()), comspec, 0, ownBytes.size());
+    }
     DosLayout layout = FakeLayout();
     TwoProcesses p = BuildTwoProcesses(layout, topBytes, topParagraphs, ownBytes, ownParagraphs);
     f.Psp = p.OwnPsp;
@@ -148,11 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (odd & 1) layout.SetOwner(p.TopEnv, static_cast<uint16_t>(p.TopPsp + 1));
     if (odd & 2) layout.SetWord(p.TopPsp, PspEnvironment, 0);
 
-    // The program's own variables, COMSPEC among them now and then.
-    for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
-        std::string name = Bytes(in, 12);
-        f.OwnEnv[name] = Bytes(in, 80);
-    }
 
     // Command files: short names the words can hit.
     // The long one is what a word of more than 80 characters would name if
