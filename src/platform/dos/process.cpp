@@ -70,14 +70,35 @@ bool ParamStr(uint32_t i, Text<255>& out) {
 
 // int 21h 4B00h in assembly: DOS 2 loses every register but CS:IP across the
 // call, so SS:SP (the whole of ESP), DS and ES are restored by hand from a
-// copy kept in the code segment. Returns 0, or the DOS error number.
+// copy kept in the data. Returns 0, or the DOS error number.
 // Its arguments are on the stack, whatever register convention the rest uses.
+//
+// While the child runs, the program keeps only what its return needs: its
+// code, data and BSS, and the live part of its stack, [SP, __stack_top). The
+// stack's idle part lies below the live one, in the middle of the block, so
+// the live part is copied down to just past the BSS, the block shrunk to end
+// a little above that copy (ExecScratch: the stack DOS and the break handler
+// use meanwhile), and after the child the block grown back and the live part
+// copied back to its own addresses, where every frame's pointers still
+// point; the call's own arguments are read from the copy. Interrupts are off while the stack is being copied: nothing may
+// push onto it then. A child that stayed resident in the memory the block
+// gave up leaves no room to grow back into: the run then ends as a start
+// without memory does (exit code 8), since its frames cannot be put back.
 extern "C" __attribute__((regparm(0))) uint32_t DosExec(const char* path, const uint16_t* block);
 
 asm(R"(
-    .section .data.DosExecEsp,"aw",@progbits
+    .set ExecScratch, 512
+    .section .data.DosExec,"aw",@progbits
 DosExecEsp:
     .long 0
+DosExecSp:
+    .word 0
+DosExecLive:
+    .word 0
+DosExecBlock:
+    .word 0
+DosExecResult:
+    .word 0
 
     .section .text.DosExec,"ax",@progbits
     .globl DosExec
@@ -91,21 +112,79 @@ DosExec:
     pushw %ds
     pushw %es
     movl %esp, %cs:DosExecEsp
+    # The live stack down to the end of the BSS (DS = ES = the PSP).
+    movw %cs, %ax
+    movw %ax, %es
+    movw %sp, %si
+    movw $__stack_top, %cx
+    subw %si, %cx
+    movw %cx, %cs:DosExecLive
+    movw $__bss_end, %di
+    movw %si, %bp
+    subw %di, %bp
+    cli
+    rep movsb
+    # The path, the parameter block and the tail it points to may lie in
+    # the live stack: those addresses (at or above the old SP) move with it.
+    # The segments are all the PSP's.
+    movw %cs:DosExecEsp, %ax
+    .irp reg, %dx, %bx
+    cmpw %ax, \reg
+    jb 2f
+    subw %bp, \reg
+2:
+    .endr
+    movw %bx, %cs:DosExecBlock
+    .irp at, 2, 6, 10
+    cmpw %ax, \at(%bx)
+    jb 3f
+    subw %bp, \at(%bx)
+3:
+    .endr
+    addw $ExecScratch, %di
+    movw %di, %sp
+    sti
+    movw %di, %cs:DosExecSp
+    # Keep the paragraphs up to the scratch stack's top.
+    addw $15, %di
+    shrw $4, %di
+    movw %di, %bx
+    movb $0x4a, %ah
+    int $0x21
+    movw %cs:DosExecBlock, %bx
     movw $0x4b00, %ax
     int $0x21
     # The carry and AX stay as DOS left them until the test below.
     movw %cs, %bx
     cli
     movw %bx, %ss
-    movl %cs:DosExecEsp, %esp
+    movw %cs:DosExecSp, %sp
     sti
-    popw %es
-    popw %ds
+    movw %bx, %ds
+    movw %bx, %es
     # The compiled code counts on a clear direction flag.
     cld
     jc 1f
     xorw %ax, %ax
-1:  movzwl %ax, %eax
+1:  movw %ax, %cs:DosExecResult
+    movw $__paragraphs, %bx
+    movb $0x4a, %ah
+    int $0x21
+    jc DosNoMemory
+    # The live stack back, from its last byte down: the copy may overlap it.
+    movw %cs:DosExecLive, %cx
+    movw $__bss_end - 1, %si
+    addw %cx, %si
+    movw $__stack_top - 1, %di
+    cli
+    std
+    rep movsb
+    cld
+    movl %cs:DosExecEsp, %esp
+    sti
+    popw %es
+    popw %ds
+    movzwl %cs:DosExecResult, %eax
     popl %edi
     popl %esi
     popl %ebx
