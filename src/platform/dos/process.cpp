@@ -80,7 +80,8 @@ bool ParamStr(uint32_t i, Text<255>& out) {
 // a little above that copy (ExecScratch: the stack DOS and the break handler
 // use meanwhile), and after the child the block grown back and the live part
 // copied back to its own addresses, where every frame's pointers still
-// point; the call's own arguments are read from the copy. Interrupts are off while the stack is being copied: nothing may
+// point. The path and the parameter block, and what the block points to,
+// must not lie on the stack, which DOS no longer leaves to the program. Interrupts are off while the stack is being copied: nothing may
 // push onto it then. A child that stayed resident in the memory the block
 // gave up leaves no room to grow back into: the run then ends as a start
 // without memory does (exit code 8), since its frames cannot be put back.
@@ -95,10 +96,6 @@ DosExecSp:
     .word 0
 DosExecLive:
     .word 0
-DosExecBlock:
-    .word 0
-DosExecResult:
-    .word 0
 
     .section .text.DosExec,"ax",@progbits
     .globl DosExec
@@ -108,50 +105,32 @@ DosExec:
     pushl %esi
     pushl %edi
     movl 20(%esp), %edx
-    movl 24(%esp), %ebx
+    movl 24(%esp), %ebp
     pushw %ds
     pushw %es
-    movl %esp, %cs:DosExecEsp
-    # The live stack down to the end of the BSS (DS = ES = the PSP).
-    movw %cs, %ax
+    # DS is the PSP until the child; ES is made so.
+    movl %esp, DosExecEsp
+    # The live stack down to the end of the BSS.
+    movw %ds, %ax
     movw %ax, %es
     movw %sp, %si
     movw $__stack_top, %cx
     subw %si, %cx
-    movw %cx, %cs:DosExecLive
+    movw %cx, DosExecLive
     movw $__bss_end, %di
-    movw %si, %bp
-    subw %di, %bp
     cli
     rep movsb
-    # The path, the parameter block and the tail it points to may lie in
-    # the live stack: those addresses (at or above the old SP) move with it.
-    # The segments are all the PSP's.
-    movw %cs:DosExecEsp, %ax
-    .irp reg, %dx, %bx
-    cmpw %ax, \reg
-    jb 2f
-    subw %bp, \reg
-2:
-    .endr
-    movw %bx, %cs:DosExecBlock
-    .irp at, 2, 6, 10
-    cmpw %ax, \at(%bx)
-    jb 3f
-    subw %bp, \at(%bx)
-3:
-    .endr
     addw $ExecScratch, %di
     movw %di, %sp
     sti
-    movw %di, %cs:DosExecSp
+    movw %di, DosExecSp
     # Keep the paragraphs up to the scratch stack's top.
     addw $15, %di
     shrw $4, %di
     movw %di, %bx
     movb $0x4a, %ah
     int $0x21
-    movw %cs:DosExecBlock, %bx
+    movw %bp, %bx
     movw $0x4b00, %ax
     int $0x21
     # The carry and AX stay as DOS left them until the test below.
@@ -166,13 +145,13 @@ DosExec:
     cld
     jc 1f
     xorw %ax, %ax
-1:  movw %ax, %cs:DosExecResult
+1:  movw %ax, %bp
     movw $__paragraphs, %bx
     movb $0x4a, %ah
     int $0x21
     jc DosNoMemory
     # The live stack back, from its last byte down: the copy may overlap it.
-    movw %cs:DosExecLive, %cx
+    movw DosExecLive, %cx
     movw $__bss_end - 1, %si
     addw %cx, %si
     movw $__stack_top - 1, %di
@@ -180,11 +159,11 @@ DosExec:
     std
     rep movsb
     cld
-    movl %cs:DosExecEsp, %esp
+    movl DosExecEsp, %esp
     sti
     popw %es
     popw %ds
-    movzwl %cs:DosExecResult, %eax
+    movzwl %bp, %eax
     popl %edi
     popl %esi
     popl %ebx
@@ -201,13 +180,19 @@ PlatformLimits Limits() { return PlatformLimits{80, MaxProgramPath, MaxCommandTa
 
 TextView DefaultInterpreter() { return TextView(); }
 
+// Static, not on the stack: DosExec gives up the stack's place while DOS
+// reads them.
+static char ExecPath[MaxProgramPath + 1];
+static char ExecTail[MaxCommandTail + 2];
+static uint16_t ExecBlock[7];
+
 uint16_t RunProgram(TextView path, TextView tail) {
-    char pathZ[MaxProgramPath + 1];
+    char* pathZ = ExecPath;
     uint8_t n = path.size < MaxProgramPath ? path.size : MaxProgramPath;
     for (uint8_t i = 0; i < n; ++i) pathZ[i] = path.data[i];
     pathZ[n] = '\0';
     // The tail: a length byte, the characters, then a carriage return.
-    char tailBuf[MaxCommandTail + 2];
+    char* tailBuf = ExecTail;
     uint8_t t = tail.size < MaxCommandTail ? tail.size : MaxCommandTail;
     tailBuf[0] = static_cast<char>(t);
     for (uint8_t i = 0; i < t; ++i) tailBuf[1 + i] = tail.data[i];
@@ -216,7 +201,9 @@ uint16_t RunProgram(TextView path, TextView tail) {
     static const char blankFcb[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
     uint16_t seg = OwnSegment();
     // Environment 0: the child gets a copy of the program's own.
-    uint16_t block[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
+    uint16_t* block = ExecBlock;
+    const uint16_t fields[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
+    for (uint8_t i = 0; i < 7; ++i) block[i] = fields[i];
     // What the program wrote so far comes before what the child writes.
     StdOutFlush();
     // The child's result is not examined; a failure to start it is.
