@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: by default only what the
-# build needs (a C++20 g++, CMake, make and binutils, which link TEMPORAX.COM,
+# build needs (a C++20 g++ and musl-tools, whose C library the static
+# temporax links, CMake, make and binutils, which link TEMPORAX.COM,
 # and Python 3, which packs TEMPORAX.ZIP and writes the installed manual);
 # with --test also everything the tests use (scripts/test.sh passes it).
 #   scripts/install-deps.sh [--test]
 set -euo pipefail
-build_packages=(g++ cmake make binutils python3)
+build_packages=(g++ musl-tools cmake make binutils python3)
 test_packages=(python3-dateutil libgtest-dev libbenchmark-dev tzdata ncal valgrind strace
                clang libclang-rt-14-dev groff mandoc lintian dpkg-dev zip unzip
                dosbox qemu-system-x86 mtools)

@@ -8,14 +8,8 @@
 # missing. Otherwise it reports itself skipped (exit code 77) with the reason,
 # and scripts/test.sh lists it at its end.
 
-option(TEMPORAX_REQUIRE_ALL "A test that cannot run here fails instead of skipping" OFF)
-set(TEMPORAX_MUST_RUN ${TEMPORAX_REQUIRE_ALL})
-if("$ENV{TEMPORAX_REQUIRE_ALL}" STREQUAL "1")
-  set(TEMPORAX_MUST_RUN ON)
-endif()
-if(DEFINED ENV{CI} AND NOT "$ENV{CI}" MATCHES "^(|0|[Ff][Aa][Ll][Ss][Ee]|[Nn][Oo])$")
-  set(TEMPORAX_MUST_RUN ON)
-endif()
+# TEMPORAX_MUST_RUN is set by cmake/require_all.cmake, which the build reads
+# first: a missing musl fails there too.
 
 # The tests that report exit code 77 when their machine or tool is missing:
 # a skip where that is allowed, otherwise a failure (the runners are also told

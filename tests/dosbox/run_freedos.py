@@ -305,6 +305,37 @@ class Monitor:
         self.sock.close()
 
 
+# The memory a child of `!` finds, before the first batch's cases: TXTOOL M
+# writes the largest free block, and its own block. The same shell run by
+# TXTOOL X, a small .COM that holds just TXTOOL's block, is the reference:
+# each passes its child a copy of the same environment, so what TEMPORAX.COM
+# holds while its child runs is the difference of the two free blocks and
+# TXTOOL's own block. It keeps only what its return needs: at most HELD_GOAL
+# bytes at the top level of a run.
+MEMORY_LINES = [b"SET TXMEM=\\TXTOOL.COM M \\MEMT.TXT", b"\\TEMPORAX.COM !TXMEM",
+                b"\\TXTOOL.COM X \\MEMTAIL.TXT %COMSPEC%", b"SET TXMEM="]
+MEMORY_TAIL = b" /C \\TXTOOL.COM M \\MEMX.TXT"
+HELD_GOAL = 32 * 1024
+MEMORY = {}
+
+
+def memory_figures():
+    """The figures of the first batch's last boot, and a problem or None."""
+    if not MEMORY:
+        return None, "the first batch did not finish: no memory figures"
+    got = MEMORY[max(MEMORY)]
+    try:
+        (free_t, _), (free_x, tool) = ([int(v) * 16 for v in got[n]] for n in ("MEMT.TXT", "MEMX.TXT"))
+    except ValueError:
+        return None, f"TXTOOL M wrote {got!r}"
+    held = free_x - free_t + tool
+    text = (f"a child of TEMPORAX.COM's ! finds {free_t:,} bytes free, a child of TXTOOL X {free_x:,} (TXTOOL "
+            f"holds {tool:,}): TEMPORAX.COM holds {held:,} bytes while its child runs")
+    if held > HELD_GOAL:
+        return text, f"TEMPORAX.COM holds {held:,} bytes while its child runs, more than {HELD_GOAL:,}"
+    return text, None
+
+
 def run_batch(number, batch, args, work, attempt=1):
     """Boots one batch and copies its folders back; returns (its image,
     seconds, error or None). A second attempt boots a fresh copy."""
@@ -318,7 +349,12 @@ def run_batch(number, batch, args, work, attempt=1):
     # QEMU's floppy controller reports a read-only image as write-protected.
     drive_b = {None: f"file={full},format=raw,", "write-protected": f"file={full},format=raw,readonly=on,",
                "empty": ""}[batch[0][0].get("driveb")]
-    lines = [b"@echo off", b"\\TXTOOL.COM D \\ENV0.BIN"]
+    lines = [b"@echo off"]
+    if number == 1:
+        lines += MEMORY_LINES
+        with open(os.path.join(here, "MEMTAIL.TXT"), "wb") as f:
+            f.write(MEMORY_TAIL)
+    lines += [b"\\TXTOOL.COM D \\ENV0.BIN"]
     for _case, _folder, case_lines in batch:
         lines += case_lines
     lines += [b"cd \\", b"echo done>\\DONE", b"\\QEXIT.COM"]
@@ -330,6 +366,8 @@ def run_batch(number, batch, args, work, attempt=1):
         f.write(QEXIT)
     mtools("mdel", "-i", image, "::AUTOEXEC.BAT")
     mtools("mcopy", "-i", image, autoexec, qexit, args.com, args.tool, "::")
+    if number == 1:
+        mtools("mcopy", "-i", image, os.path.join(here, "MEMTAIL.TXT"), "::")
     folders = [folder for _case, folder, _lines in batch]
     mtools("mcopy", "-s", "-m", "-i", image, *folders, "::")
     for case, folder, _lines in batch:
@@ -367,6 +405,9 @@ def run_batch(number, batch, args, work, attempt=1):
         if proc.returncode == 124:
             error = (error + "; " if error else "") + f"the boot did not finish within its {limit} s"
         return image, took, error or f"batch {number} did not finish (QEMU exit {proc.returncode})"
+    if number == 1:
+        MEMORY[attempt] = {name: mtools("mtype", "-i", image, "::/" + name, capture=True).decode("latin-1").split()
+                           for name in ("MEMT.TXT", "MEMX.TXT")}
     # Only a boot that finished tells how fast this machine runs now.
     DEADLINES.seen(took, len(batch))
     for folder in folders:
@@ -468,6 +509,12 @@ def main():
                 fat[image] = Fat12(image)
             return check(case, folder, fat[image])
 
+        figures, problem = memory_figures()
+        if figures:
+            print(figures)
+        if problem:
+            print(f"ERROR memory: {problem}")
+            errors += 1
         code, args.keep = dos_table.conclude(runs, problems_of, "FreeDOS", selection.skipped, errors, work, args.keep)
         return code
     finally:

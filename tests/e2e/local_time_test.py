@@ -15,8 +15,9 @@ change, which is the program's rule for the repeated and the skipped hour.
 What each TZ means is this table's own statement: a rule as given, a summer
 zone completed with M3.2.0,M11.1.0, UTC with a note, or a zone file. The
 leap-second zones (right/) and a damaged zone file are each C library's to
-read: there the builds are held to Python's time module (glibc) and to each
-other.
+read: there the glibc builds are held to Python's time module (glibc) and to
+each other, and the musl build (--musl, the first program) to glibc within
+a day (LOOSE_SECONDS).
 
 Both directions go through files' stamps, many in one run, so that an
 earlier conversion of the run could sway a later one: "X1 OA.DAT OB.DAT ..."
@@ -25,7 +26,7 @@ shows each stamp in local time (date, then the even second of the day), and
 repeated hour among them first (a fresh process) and again after a summer
 moment.
 
-usage: local_time_test.py TEMPORAX [TEMPORAX_DYNAMIC]"""
+usage: local_time_test.py [--musl] TEMPORAX [TEMPORAX_DYNAMIC]"""
 import calendar
 import datetime
 import io
@@ -125,6 +126,16 @@ def libc_local(tz, t):
     return lt.tm_year, lt.tm_mon, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec
 
 
+def libc_instant(tz, text):
+    os.environ["TZ"] = tz
+    time.tzset()
+    y, mo, d, h, mi, sec = (int(v) for v in text.replace("-", " ").replace(":", " ").split())
+    t = int(time.mktime((y, mo, d, h, mi, sec, 0, 0, -1)))
+    os.environ["TZ"] = "UTC0"
+    time.tzset()
+    return t
+
+
 def local_fields(zone, tz, t):
     if zone is None:
         return libc_local(tz, t)
@@ -185,9 +196,29 @@ def moments_of(path):
     return moments, local
 
 
+# What is the C library's to read ("libc", "libc rule"), musl reads
+# otherwise than glibc: it counts no leap seconds in a right/ zone, and past
+# the file's last change it keeps no rule of the zone; and it counts some
+# days of a rule (n, and a day's 26:15:01) otherwise. No oracle here reads as
+# musl does, so there the musl build (--musl) is held to glibc within a day
+# of local time for each stamp and a day for each set moment: the same
+# date-time give or take a zone's offset, as read, with no note and no error.
+LOOSE_SECONDS = 86400
+
+
+def seconds_of(line):
+    """A stamp line's moment as seconds of a proleptic count, or None."""
+    try:
+        date, second = line.split("TEMPORAX:", 1)[1].split(",")
+        y, m, d = (int(v) for v in date.split())
+        return calendar.timegm((y, m, d, 0, 0, 0)) + int(second)
+    except ValueError:
+        return None
+
+
 class Runner:
-    def __init__(self, programs, work):
-        self.programs, self.work = programs, work
+    def __init__(self, programs, work, musl=None):
+        self.programs, self.work, self.musl = programs, work, musl
         self.failures, self.checked = [], 0
 
     def run(self, tx, tz, words):
@@ -210,6 +241,13 @@ class Runner:
         return [line for k, line in enumerate(lines) if k not in notes]
 
     def check_zone(self, tz, reading, moments, local):
+        loose = self.musl is not None and reading in ("libc", "libc rule")
+        exact = [p for p in self.programs if not (loose and p == self.musl)]
+        self.check_programs(exact, tz, reading, moments, local)
+        if loose:
+            self.check_programs([self.musl], tz, reading, moments, local, LOOSE_SECONDS)
+
+    def check_programs(self, programs, tz, reading, moments, local, room=0):
         zone = oracle_zone(tz, reading)
         shown = {t: local_fields(zone, tz, t) for t in moments}
         moments = [t for t in moments if 1980 <= shown[t][0] <= 2107]
@@ -217,12 +255,17 @@ class Runner:
         sets = [f"S{k:03}.DAT" for k in range(len(local))]
         want_read = [" TEMPORAX:  2000 1 1, 0"] + [stamp_line(shown[t]) for t in moments] + [" TEMPORAX: ends OK."]
         results = {}
-        for tx in self.programs:
+        for tx in programs:
             for name, t in zip(names, moments):
                 os.utime(os.path.join(self.work, name), (t, t))
             r = self.run(tx, tz, ["X1"] + ["O" + n for n in names])
             got = self.console(r, tz, reading, "read")
             self.checked += len(moments)
+            if room and r.returncode == 0 and len(got) == len(want_read) and got[0] == want_read[0]:
+                far = [(g, w) for g, w in zip(got[1:-1], want_read[1:-1])
+                       if seconds_of(g) is None or abs(seconds_of(g) - seconds_of(w)) > room]
+                if not far and got[-1] == want_read[-1]:
+                    got = want_read
             if r.returncode != 0 or got != want_read:
                 self.fail(f"{os.path.basename(tx)} TZ={tz!r} read {moments}: got {got} (exit {r.returncode}), "
                           f"want {want_read}")
@@ -238,7 +281,13 @@ class Runner:
             self.checked += len(local)
             if r.returncode != 0:
                 self.fail(f"{os.path.basename(tx)} TZ={tz!r} set: exit {r.returncode}, {r.stderr!r}")
-            if zone is not None:
+            if room:
+                for text, got in zip(local, stamps):
+                    want = instant(zone, text) if zone is not None else libc_instant(tz, text)
+                    if abs(got - want) > room:
+                        self.fail(f"{os.path.basename(tx)} TZ={tz!r} set {text}: stamp {got}, want {want} "
+                                  f"within {room} s")
+            elif zone is not None:
                 for text, got in zip(local, stamps):
                     want = instant(zone, text)
                     if got != want:
@@ -248,12 +297,16 @@ class Runner:
 
 
 def main():
-    programs = [os.path.abspath(p) for p in sys.argv[1:]]
+    args = sys.argv[1:]
+    musl = None
+    if args[:1] == ["--musl"]:
+        musl, args = os.path.abspath(args[1]), args[1:]
+    programs = [os.path.abspath(p) for p in args]
     with tempfile.TemporaryDirectory() as work:
         for k in range(1000):
             for stem in ("M", "S"):
                 open(os.path.join(work, f"{stem}{k:03}.DAT"), "w").close()
-        runner = Runner(programs, work)
+        runner = Runner(programs, work, musl)
         for tz, reading in ZONES:
             runner.check_zone(tz, reading, MOMENTS, LOCAL)
         # Every zone file of the system, at its own changes too.

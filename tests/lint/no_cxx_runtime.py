@@ -4,8 +4,10 @@ runtime (libstdc++, libsupc++) or of libgcc_s/libgcc_eh, the unwinder that
 exceptions need, may be linked into them, and a dynamically linked build needs
 no shared library beyond libc and defines no dynamic symbol of its own: a
 name it exported (such as a stand-in for a C library function) would be the
-one that libc and every library loaded beside it call. Each argument is a linker map (*.map), read for
-the archive members the link took, or an ELF program, read for its NEEDED
+one that libc and every library loaded beside it call. Each argument is a
+linker map (*.map), read for the archive members the link took (the static
+program's takes members of musl's libc.a alone; the glibc twin's names no
+archive member of libstdc++), or an ELF program, read for its NEEDED
 entries."""
 
 import re
@@ -14,9 +16,9 @@ import sys
 
 # The C++ run-time libraries, and the shared unwinder that exceptions need.
 CXX_RUNTIME = re.compile(r"lib(stdc\+\+|supc\+\+|gcc_s)[^/\s()]*\.(a|so|dll\.a)$")
-# The static unwinder: the C library's own static build takes it for its
-# cleanup of cancelled threads, as it does in any static C program; only a
-# member that our code (or the C++ library) asks for counts.
+# The static unwinder: glibc's static build takes it for its cleanup of
+# cancelled threads, as it does in any static C program (musl's takes none);
+# only a member that our code (or the C++ library) asks for counts.
 UNWINDER = re.compile(r"libgcc_eh\.a$")
 MEMBER = re.compile(r"^(\S+\.a)\(([^)]+)\)$")
 ASKED_BY = re.compile(r"^\s+(\S+?)(?:\(([^)]+)\))?\s+\((\S+)\)$")

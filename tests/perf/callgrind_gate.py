@@ -59,10 +59,11 @@ ROOM = 0.05
 STALE = 0.10
 
 # The figures: key in the baseline file, name, and goal where there is one.
-# The one run's goal is not met in the gate's environment, whose TZ names a
-# zone of 236 changes: local time comes from the C library, whose first
-# localtime_r reads and parses that file, some 11,900 of the run's 35,000
-# instructions. Where TZ is unset (bench/) the file read is a smaller one.
+# The one run's goal is not met: its floor is the static C program on the
+# static program's own C library (musl's, 1,400 instructions), which does
+# nothing else, while the program reads the zone file that the gate's TZ
+# names and its rules, and looks up its environment variables (musl's getenv
+# runs strncmp on every entry): most of the run's 12,000 instructions.
 FIGURES = [
     ("one_run_ratio", "one run, instructions / C floor", 1.25),
     ("per_line", "command file D1 P, instructions a line", None),

@@ -70,14 +70,32 @@ bool ParamStr(uint32_t i, Text<255>& out) {
 
 // int 21h 4B00h in assembly: DOS 2 loses every register but CS:IP across the
 // call, so SS:SP (the whole of ESP), DS and ES are restored by hand from a
-// copy kept in the code segment. Returns 0, or the DOS error number.
+// copy kept in the data. Returns 0, or the DOS error number.
 // Its arguments are on the stack, whatever register convention the rest uses.
+//
+// While the child runs, the program keeps only what its return needs: its
+// code, data and BSS, and the live part of its stack, [SP, __stack_top). The
+// stack's idle part lies below the live one, in the middle of the block, so
+// the live part is copied down to just past the BSS, the block shrunk to end
+// a little above that copy (ExecScratch: the stack DOS and the break handler
+// use meanwhile), and after the child the block grown back and the live part
+// copied back to its own addresses, where every frame's pointers still
+// point. The path and the parameter block, and what the block points to,
+// must not lie on the stack, which DOS no longer leaves to the program. Interrupts are off while the stack is being copied: nothing may
+// push onto it then. A child that stayed resident in the memory the block
+// gave up leaves no room to grow back into: the run then ends as a start
+// without memory does (exit code 8), since its frames cannot be put back.
 extern "C" __attribute__((regparm(0))) uint32_t DosExec(const char* path, const uint16_t* block);
 
 asm(R"(
-    .section .data.DosExecEsp,"aw",@progbits
+    .set ExecScratch, 512
+    .section .data.DosExec,"aw",@progbits
 DosExecEsp:
     .long 0
+DosExecSp:
+    .word 0
+DosExecLive:
+    .word 0
 
     .section .text.DosExec,"ax",@progbits
     .globl DosExec
@@ -87,25 +105,65 @@ DosExec:
     pushl %esi
     pushl %edi
     movl 20(%esp), %edx
-    movl 24(%esp), %ebx
+    movl 24(%esp), %ebp
     pushw %ds
     pushw %es
-    movl %esp, %cs:DosExecEsp
+    # DS is the PSP until the child; ES is made so.
+    movl %esp, DosExecEsp
+    # The live stack down to the end of the BSS.
+    movw %ds, %ax
+    movw %ax, %es
+    movw %sp, %si
+    movw $__stack_top, %cx
+    subw %si, %cx
+    movw %cx, DosExecLive
+    movw $__bss_end, %di
+    cli
+    rep movsb
+    addw $ExecScratch, %di
+    movw %di, %sp
+    sti
+    movw %di, DosExecSp
+    # Keep the paragraphs up to the scratch stack's top.
+    addw $15, %di
+    shrw $4, %di
+    movw %di, %bx
+    movb $0x4a, %ah
+    int $0x21
+    movw %bp, %bx
     movw $0x4b00, %ax
     int $0x21
     # The carry and AX stay as DOS left them until the test below.
     movw %cs, %bx
     cli
     movw %bx, %ss
-    movl %cs:DosExecEsp, %esp
+    movw %cs:DosExecSp, %sp
     sti
-    popw %es
-    popw %ds
+    movw %bx, %ds
+    movw %bx, %es
     # The compiled code counts on a clear direction flag.
     cld
     jc 1f
     xorw %ax, %ax
-1:  movzwl %ax, %eax
+1:  movw %ax, %bp
+    movw $__paragraphs, %bx
+    movb $0x4a, %ah
+    int $0x21
+    jc DosNoMemory
+    # The live stack back, from its last byte down: the copy may overlap it.
+    movw DosExecLive, %cx
+    movw $__bss_end - 1, %si
+    addw %cx, %si
+    movw $__stack_top - 1, %di
+    cli
+    std
+    rep movsb
+    cld
+    movl DosExecEsp, %esp
+    sti
+    popw %es
+    popw %ds
+    movzwl %bp, %eax
     popl %edi
     popl %esi
     popl %ebx
@@ -122,13 +180,19 @@ PlatformLimits Limits() { return PlatformLimits{80, MaxProgramPath, MaxCommandTa
 
 TextView DefaultInterpreter() { return TextView(); }
 
+// Static, not on the stack: DosExec gives up the stack's place while DOS
+// reads them.
+static char ExecPath[MaxProgramPath + 1];
+static char ExecTail[MaxCommandTail + 2];
+static uint16_t ExecBlock[7];
+
 uint16_t RunProgram(TextView path, TextView tail) {
-    char pathZ[MaxProgramPath + 1];
+    char* pathZ = ExecPath;
     uint8_t n = path.size < MaxProgramPath ? path.size : MaxProgramPath;
     for (uint8_t i = 0; i < n; ++i) pathZ[i] = path.data[i];
     pathZ[n] = '\0';
     // The tail: a length byte, the characters, then a carriage return.
-    char tailBuf[MaxCommandTail + 2];
+    char* tailBuf = ExecTail;
     uint8_t t = tail.size < MaxCommandTail ? tail.size : MaxCommandTail;
     tailBuf[0] = static_cast<char>(t);
     for (uint8_t i = 0; i < t; ++i) tailBuf[1 + i] = tail.data[i];
@@ -137,7 +201,9 @@ uint16_t RunProgram(TextView path, TextView tail) {
     static const char blankFcb[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
     uint16_t seg = OwnSegment();
     // Environment 0: the child gets a copy of the program's own.
-    uint16_t block[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
+    uint16_t* block = ExecBlock;
+    const uint16_t fields[7] = {0, Offset(tailBuf), seg, Offset(blankFcb), seg, Offset(blankFcb), seg};
+    for (uint8_t i = 0; i < 7; ++i) block[i] = fields[i];
     // What the program wrote so far comes before what the child writes.
     StdOutFlush();
     // The child's result is not examined; a failure to start it is.

@@ -77,7 +77,10 @@ CpuChecked:
     addw $4, %si
     jmp 1b
 2:  calll DosStart
-    # DOS error 8: insufficient memory.
+    # DOS error 8: insufficient memory; also where a child of ! kept the
+    # memory the run needs back (process.cpp).
+    .globl DosNoMemory
+DosNoMemory:
 9:  movw $NoMemoryText, %dx
     movw $NoMemoryEnd - NoMemoryText, %cx
     movw $0x4c00 + NoMemoryExitCode, %si

@@ -16,6 +16,20 @@ struct Bytes {
     uint32_t Size = 0;
     bool Over = false;
 
+    Bytes() = default;
+    // A copy takes the bytes gathered, not the whole buffer: a buffer of
+    // hundreds of kilobytes copied whole touches every page of both, which
+    // a run that holds a few hundred bytes in it never needs.
+    Bytes(const Bytes& o) { *this = o; }
+    Bytes& operator=(const Bytes& o) {
+        if (this != &o) {
+            std::memcpy(Data, o.Data, o.Size);
+            Size = o.Size;
+            Over = o.Over;
+        }
+        return *this;
+    }
+
     void Clear() {
         Size = 0;
         Over = false;

@@ -127,6 +127,9 @@ void BlockOf(const EntryList& entries, Bytes<N>& out) {
     if (entries.Count == 0) out.Add('\0');
 }
 
+// Whether the machine's memory holds a layout already.
+bool Laid = false;
+
 // Lays out the two processes: the top-level block as the session (or the
 // process) gives it, the program's own block from OwnBytes.
 void Lay(uint16_t ownParagraphs) {
@@ -146,7 +149,11 @@ void Lay(uint16_t ownParagraphs) {
         MachineVersion = DefaultVersion;
         Session.Loaded.Reset();
     }
-    std::memset(MachineMemory, 0, sizeof MachineMemory);
+    // The memory is static, so zero until the first layout: only a layout
+    // anew (Relay) clears what an earlier one wrote. A run then touches only
+    // the pages of the blocks it lays out and uses.
+    if (Laid) std::memset(MachineMemory, 0, sizeof MachineMemory);
+    Laid = true;
     DosLayout layout(MachineMemory);
     MachineProcs = BuildTwoProcesses(layout, BlockBytes{TopBytes.Data, TopBytes.Size}, topParagraphs,
                                      BlockBytes{OwnBytes.Data, OwnBytes.Size}, ownParagraphs);

@@ -126,6 +126,7 @@ TextView LineEnd() { return TextView("\n", 1); }
 
 void Halt(ExitCode code) {
     code = StdOutFinish(code);
+    HostStdInPutBack();
     HostBeforeExit();
     CloseCon();
     // A break, also one that came after the last service was called, ends

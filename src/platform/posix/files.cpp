@@ -104,8 +104,58 @@ OpenResult OpenFile(FileName name, OpenMode mode) {
 
 uint16_t CloseFile(Handle file) { return close(file) == 0 ? 0 : 6; }
 
+namespace {
+
+// Standard input that is a regular file is read ahead in large blocks: the
+// core asks for 512 bytes at a time, as DOS reads, and a read of the system
+// for each cost a run of `@ < FILE` a quarter of its time. What is read
+// ahead but not yet given is put back (HostStdInPutBack) before anything
+// else reads the file from the shared position, a ! child or whatever
+// follows the program, so that the position is where DOS's reads would
+// have left it. A pause reads its line from here too, as from the position.
+struct {
+    int8_t Regular = -1;  // whether standard input is a regular file; -1 not yet asked
+    uint32_t Pos = 0, Fill = 0;
+    char Data[1 << 16];
+} Ahead;
+
+bool StdInAhead() {
+    if (Ahead.Regular < 0) {
+        struct stat st;
+        Ahead.Regular = fstat(StdInHandle, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+    }
+    return Ahead.Regular == 1;
+}
+
+// As a read of the file: fewer bytes than asked only at its end.
+ssize_t ReadAhead(char* buffer, uint16_t size) {
+    uint16_t given = 0;
+    while (given < size) {
+        if (Ahead.Pos == Ahead.Fill) {
+            ssize_t n = HostRead(StdInHandle, Ahead.Data, sizeof Ahead.Data);
+            if (n < 0 && given == 0) return n;
+            if (n <= 0) break;
+            Ahead.Pos = 0;
+            Ahead.Fill = static_cast<uint32_t>(n);
+        }
+        uint32_t k = Ahead.Fill - Ahead.Pos;
+        if (k > static_cast<uint32_t>(size - given)) k = static_cast<uint32_t>(size - given);
+        std::memcpy(buffer + given, Ahead.Data + Ahead.Pos, k);
+        Ahead.Pos += k;
+        given = static_cast<uint16_t>(given + k);
+    }
+    return given;
+}
+
+}  // namespace
+
+void HostStdInPutBack() {
+    if (Ahead.Fill > Ahead.Pos) lseek(StdInHandle, -static_cast<off_t>(Ahead.Fill - Ahead.Pos), SEEK_CUR);
+    Ahead.Pos = Ahead.Fill = 0;
+}
+
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {
-    ssize_t n = HostRead(file, buffer, size);
+    ssize_t n = file == StdInHandle && StdInAhead() ? ReadAhead(buffer, size) : HostRead(file, buffer, size);
     if (n >= 0) {
         // Whether standard input is a terminal, asked once: -1 until then.
         static int typed = -1;

@@ -38,3 +38,7 @@ bool HostUtf8Locale();
 // The process's command line, kept by main for ParamCount and ParamStr.
 extern int HostArgc;
 extern char** HostArgv;
+
+// Puts back what standard input, a regular file, was read ahead past what
+// the program took (files.cpp): before a child runs and at the end.
+void HostStdInPutBack();

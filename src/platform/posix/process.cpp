@@ -96,6 +96,8 @@ uint16_t HostSpawn(TextView path, TextView tail) {
     // The child starts with the signals the program ignores for itself (a
     // closed pipe, a file size limit) at their defaults, and none blocked;
     // those the program takes return to their defaults at exec by themselves.
+    // The child reads standard input from where the program's reads end.
+    HostStdInPutBack();
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults, none;

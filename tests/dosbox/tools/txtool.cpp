@@ -26,6 +26,9 @@
 //                                     end with its exit code; with `free`,
 //                                     only that many paragraphs are left
 //                                     free for it
+//   TXTOOL M file                     write the largest free memory block
+//                                     and this tool's own memory block, in
+//                                     paragraphs, decimal
 //   TXTOOL K keys                     put the keys in the BIOS keyboard
 //                                     buffer (int 16h 05h), "~" for Enter
 //                                     (scan code 1Ch, CR), "^" for Ctrl-C
@@ -374,6 +377,38 @@ void WriteExitCode() {
     WriteWhole(Args[1], text, 3);
 }
 
+// --- M: free memory, and what the tool holds ------------------------------
+
+char* PutNumber(char* at, uint16_t v) {
+    char digits[5];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v = static_cast<uint16_t>(v / 10);
+    } while (v != 0);
+    while (n > 0) *at++ = digits[--n];
+    return at;
+}
+
+void WriteMemory() {
+    Regs r;
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    Dos(r);
+    uint16_t largest = r.bx;
+    r = Regs{};
+    r.ax = 0x6200;
+    Dos(r);
+    // The block's arena header is the paragraph before the PSP; its size
+    // word is at 3.
+    uint16_t held = PeekW(static_cast<uint16_t>(r.bx - 1), 3);
+    char text[12];
+    char* at = PutNumber(text, largest);
+    *at++ = ' ';
+    at = PutNumber(at, held);
+    WriteWhole(Args[1], text, static_cast<uint16_t>(at - text));
+}
+
 // --- D, R: the top-level environment -------------------------------------
 
 // The top-level interpreter is the first ancestor whose PSP names itself as
@@ -616,6 +651,7 @@ extern "C" void ToolMain() {
     case 'X': RunWithTail(); break;
     case 'T': WriteTail(); break;
     case 'K': StuffKeys(); break;
+    case 'M': WriteMemory(); break;
     default: Fail("unknown action");
     }
     Exit(0);
