@@ -57,9 +57,7 @@ struct LineReader {
     uint16_t Pos = 0;
     bool AtEnd = false;  // nothing more to read: the file ended or 0x1A was met
     bool Cut = false;    // the last line read was longer than 255 characters
-    // A device's line ended at its last byte read: a line feed that comes
-    // next still belongs to that line end. A person's line runs as soon as
-    // Enter gives its CR, not once the next line is typed.
+    // The last line ended at a CR: a line feed next belongs to its line end.
     bool AfterCr = false;
 
     // True while bytes remain; reads the next piece when the buffer is spent.
@@ -81,9 +79,11 @@ struct LineReader {
     }
 
     // One line, its first 255 characters kept, the line end taken off: in
-    // place when the line, its CR and the byte after it are all in the buffer
-    // (the next read would overwrite them), else copied into `spill`.
-    // False when the file had ended before the line began.
+    // place when the whole line and its CR are in the buffer, else copied
+    // into `spill`. A line feed after the CR belongs to the line end, and is
+    // passed over when the next line is read: a line runs as soon as its CR
+    // has come, so that a person at a device sees its result before typing
+    // the next. False when the file had ended before the line began.
     bool ReadLine(Text<255>& spill, TextView& line) {
         if (!Fill()) return false;
         if (AfterCr) {
@@ -92,13 +92,12 @@ struct LineReader {
         }
         const char* from = Buffer + Pos;
         const char* cr = FindChar(from, static_cast<uint16_t>(Filled - Pos), '\r');
-        if (cr != nullptr && cr + 1 < Buffer + Filled) {
+        if (cr != nullptr) {
             uint16_t n = static_cast<uint16_t>(cr - from);
             line = TextView(from, static_cast<uint8_t>(n < MaxLineLength ? n : MaxLineLength));
             Cut = n > MaxLineLength;
             Pos = static_cast<uint16_t>(Pos + n + 1);
-            // A line feed right after the carriage return belongs to the line end.
-            if (Buffer[Pos] == '\n') ++Pos;
+            AfterCr = true;
             return true;
         }
         spill.Clear();
@@ -113,11 +112,7 @@ struct LineReader {
             Pos = static_cast<uint16_t>(Pos + n);
             if (cr != nullptr) {
                 ++Pos;
-                if (Device && Pos == Filled) {
-                    AfterCr = true;
-                } else if (Fill() && Buffer[Pos] == '\n') {
-                    ++Pos;
-                }
+                AfterCr = true;
                 break;
             }
         } while (Fill());
@@ -164,19 +159,15 @@ void RunCommandFile(TextView name) {
     RunningWord.Param = 0;
     ReadBuffer buffer = CommandFileBuffer(CommandFiles.Depth);
     LineReader reader{file, IsDevice(file), name, buffer.Data, name.Empty() ? StdInReadSize : buffer.Size};
+    // The LF of a CR LF whose CR ended the pause's line is passed over.
+    reader.AfterCr = name.Empty() && StdIn.AfterCr;
+    StdIn.AfterCr = false;
     // A stop ends the run, so the depth comes back down only here, when the
     // file's words have run to its end.
     ++CommandFiles.Depth;
-    // The LF of a CR LF whose CR ended the pause's line is passed over.
-    bool afterCr = name.Empty() && StdIn.AfterCr;
-    StdIn.AfterCr = false;
     Text<255> spill;
     TextView line;
-    while (reader.ReadLine(spill, line)) {
-        if (afterCr && !line.Empty() && line[0] == '\n') line = line.Sub(1);
-        afterCr = false;
-        RunLine(line, reader.Cut);
-    }
+    while (reader.ReadLine(spill, line)) RunLine(line, reader.Cut);
     // Decided by the name, not the handle: with standard input closed, a file
     // may be given handle 0, and must still be closed.
     if (!name.Empty()) {
