@@ -39,13 +39,12 @@ if(MUSL_INCLUDE AND EXISTS ${MUSL_INCLUDE}/stdio.h)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include OUTPUT_VARIABLE gcc_include
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   # libstdc++'s headers were configured for glibc: os_defines.h asks
-  # __GLIBC_PREREQ(major, minor) which glibc versions it may rely on, and
-  # c++locale.h (which <string> reaches) names glibc's __locale_t. musl
-  # defines neither, since it claims to be no version of glibc, and an
-  # undefined macro called in #if does not parse; so the first answers what
-  # is true, no glibc version at all, and the second is musl's locale_t.
+  # __GLIBC_PREREQ(major, minor) which glibc versions it may rely on. musl
+  # defines no such macro, since it claims to be no version of glibc, and an
+  # undefined macro called in #if does not parse; so it answers what is
+  # true, no glibc version at all.
   set(TEMPORAX_MUSL_COMPILE -nostdinc ${musl_cxx_dirs} -isystem${MUSL_INCLUDE} -isystem${gcc_include}
-      "-D__GLIBC_PREREQ(major,minor)=0" -D__locale_t=locale_t)
+      "-D__GLIBC_PREREQ(major,minor)=0")
   # The specs give musl's start files, libc.a and no dynamic loader; g++ adds
   # libstdc++.a after them, from which nothing is taken (no_cxx_runtime).
   set(TEMPORAX_MUSL_LINK -static -specs=${MUSL_SPECS})
