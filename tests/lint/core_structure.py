@@ -21,6 +21,9 @@
   backend's.
 - The include graph between the folders has no cycle, whatever the table
   says: a cycle is reported with the includes that make it.
+- No file of src/ includes <string> or <vector>: the core has no heap, and
+  the hosted backends call the C library, never the C++ library's
+  containers; helpers that only tests use live in tests/support/.
 - The OS backends of the hosted builds (platform/posix, platform/win32) are
   only the OS seam: a rule of the program that the two share is written once,
   in the core or in platform/emulated, and the code of posix/ and win32/
@@ -215,6 +218,8 @@ def main():
         for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
             if source in CORE and re.match(r"\s*#\s*(if|ifdef|ifndef|elif)\b", line):
                 problems.append(f"{rel}:{n}: conditional compilation in the core: {line.strip()}")
+            if re.match(r"\s*#\s*include\s*<(string|vector)>", line):
+                problems.append(f"{rel}:{n}: {line.strip()}: no std::string or std::vector in src/")
             m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
             if not m:
                 continue
