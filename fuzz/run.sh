@@ -12,8 +12,10 @@ seconds=${FUZZ_SECONDS:-45}
 build=build-fuzz
 # A shared machine: at most 8 compile jobs unless FUZZ_JOBS says otherwise.
 jobs=${FUZZ_JOBS:-$(n=$(nproc 2>/dev/null || echo 2); echo $((n > 8 ? 8 : n)))}
+# The fuzz targets link the core with the fake platform; the static program,
+# which the musl link builds with g++ alone, is not wanted here.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-      -DTEMPORAX_TESTS=OFF >/dev/null
+      -DTEMPORAX_TESTS=OFF -DTEMPORAX_STATIC=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target command_stream_fuzz getdt_fuzz
 for target in command_stream getdt; do
   work="$build/corpus-$target"
