@@ -103,10 +103,15 @@ def zone_path(tz):
 
 
 def oracle_zone(tz, reading):
-    if reading == "rule":
-        return datetime.timezone.utc if tz == "" else tzif_from_rule(tz)
-    if reading == "completed":
-        return tzif_from_rule(tz + RULES)
+    try:
+        if reading == "rule":
+            return datetime.timezone.utc if tz == "" else tzif_from_rule(tz)
+        if reading == "completed":
+            return tzif_from_rule(tz + RULES)
+    except ValueError:
+        # Older zoneinfo (Python 3.11.2, Debian 12's) refuses rule times
+        # past 24 hours, which POSIX allows: the C library reads the rule.
+        return None
     if reading == "utc":
         return datetime.timezone.utc
     if reading == "file":
