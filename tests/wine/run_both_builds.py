@@ -192,11 +192,18 @@ def run_linux(row, program, bin_dir, work):
     return check(row, "linux", proc.stdout, proc.stderr, code, os.path.join(folder, "session.dosmem"), process)
 
 
+class NoTerminal(Exception):
+    """The system gives no pseudo-terminal (a chroot without /dev/pts)."""
+
+
 def run_typed(row, program, folder, env):
     """temporax @ at a pseudo-terminal: each line typed with Enter (the
     terminal's CR, which it hands on as a line feed) once the output wanted
     for the line before has shown; then Ctrl-D, and the run must end with 0."""
-    pid, fd = pty.fork()
+    try:
+        pid, fd = pty.fork()
+    except OSError as e:
+        raise NoTerminal(str(e)) from e
     if pid == 0:
         try:
             os.chdir(folder)
@@ -352,7 +359,13 @@ def main():
             if row.values.get("linux"):
                 print(f"skip linux {row.where()}: {row.values['linux']}")
                 continue
-            problems = run_linux(row, program, bin_dir, linux_work)
+            try:
+                problems = run_linux(row, program, bin_dir, linux_work)
+            except NoTerminal as e:
+                # Not the program's fault, nor a machine the project brings:
+                # the row is said to have not run, and the others count.
+                print(f"skip linux {row.where()}: this system gives no pseudo-terminal ({e})")
+                continue
             print(f"{'FAIL' if problems else 'ok  '} linux   {row.where()}")
             for p in problems:
                 print("        " + p)
