@@ -8,7 +8,8 @@
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/machine.h"
 
-uint8_t MachineMemory[DosMemoryBytes];
+// On pages of its own: a run touches only the pages of the blocks it lays out.
+alignas(4096) uint8_t MachineMemory[DosMemoryBytes];
 TwoProcesses MachineProcs{};
 DosVersion MachineVersion{5, 0};
 
@@ -19,7 +20,7 @@ void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
     uint32_t origin = DosLayout::Linear(segment, 0);
     uint32_t start = 0;
     auto byte = [&](uint32_t k) { return static_cast<char>(MachineMemory[(origin + k) & (DosMemoryBytes - 1)]); };
-    static char entry[MaxSessionCapacity];
+    alignas(4096) static char entry[MaxSessionCapacity];
     for (uint32_t k = 0; k < capacity; ++k) {
         if (byte(k) != 0) continue;
         if (k == start) return;

@@ -158,12 +158,15 @@ private:
 // at least 2 of a 32 KiB block.
 constexpr uint32_t MaxChanges = MaxSessionFileBytes / 3;
 constexpr uint32_t MaxEntries = MaxSessionCapacity / 2;
-NameTable<1u << 18> Before;  // changes, or a block's entries
-NameTable<1u << 16> After, Named;  // a block's entries; two blocks' names
+// Each large buffer starts on a page of its own (alignas): a run touches the
+// pages it fills, and the small variables, which the static program's link
+// gathers apart, share none with it.
+alignas(4096) NameTable<1u << 18> Before;  // changes, or a block's entries
+alignas(4096) NameTable<1u << 16> After, Named;  // a block's entries; two blocks' names
 static_assert((1u << 18) >= MaxChanges + MaxChanges / 2 + 2);
 static_assert((1u << 16) >= 2 * MaxEntries + MaxEntries + 2);
-ChangeList Scratch, Added;
-EntryList Sets;
+alignas(4096) ChangeList Scratch, Added;
+alignas(4096) EntryList Sets;
 
 // The text of a change record (after its kind byte).
 const char* ChangeText(const char* record) { return record + 1; }
@@ -211,7 +214,7 @@ struct Reading {
 
 // A "set" or "unset" line; the reason when it is refused, else null.
 const char* ReadChange(const char* line, uint32_t n, SessionState& st, Reading& r) {
-    static char decoded[MaxSessionFileBytes];
+    alignas(4096) static char decoded[MaxSessionFileBytes];
     bool set = line[0] == 's';
     uint32_t skip = set ? 4 : 6;
     const char* why = nullptr;

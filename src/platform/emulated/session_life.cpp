@@ -38,8 +38,11 @@ enum class Phase : uint8_t {
     Closed,     // saved at the end, or refused: nothing more is done with it
 };
 
+// Apart from the session's buffers, among the small variables: every run
+// asks it, a run without a session then touches none of those.
+Phase Stage = Phase::Unbuilt;
+
 struct HostSession {
-    Phase Stage = Phase::Unbuilt;
     // The file held a session (it was not empty): its changes, capacity and
     // version apply. Else the session starts now and is saved even if the
     // run changes nothing.
@@ -53,15 +56,18 @@ struct HostSession {
     // removals that a child inherits are taken against it.
     EntryList OwnStart;
 };
-HostSession Session;
+alignas(4096) HostSession Session;
 
 // The working lists, each used by one step at a time.
-EntryList Process;  // the process environment, as the blocks take it
-EntryList Entries;  // a block as it stands
-Bytes<MaxSessionCapacity + 2> TopBytes;
-Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
-Bytes<MaxSessionFileBytes> FileText;
-SessionState Now;
+// The working lists too: each large buffer starts on a page of its own (alignas): a run touches the
+// pages it fills, and the small variables, which the static program's link
+// gathers apart, share none with it.
+alignas(4096) EntryList Process;  // the process environment, as the blocks take it
+alignas(4096) EntryList Entries;  // a block as it stands
+alignas(4096) Bytes<MaxSessionCapacity + 2> TopBytes;
+alignas(4096) Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
+alignas(4096) Bytes<MaxSessionFileBytes> FileText;
+alignas(4096) SessionState Now;
 
 // The process variables that the block has no room for: how many, and the
 // first one's name, which the console names.
@@ -103,14 +109,14 @@ bool ReadSession() {
     LongText why;
     SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, why, BreakWhileWaiting);
     if (result != SessionOpen::Ready) {
-        Session.Stage = Phase::Closed;
+        Stage = Phase::Closed;
         SayRefused(result, Session.Named, why);
     }
-    Session.Stage = Phase::Held;
+    Stage = Phase::Held;
     if (size == 0) return false;
     SessionError error;
     if (!ParseSession(FileText.Data, size, Session.Loaded, error)) {
-        Session.Stage = Phase::Closed;
+        Stage = Phase::Closed;
         CloseSessionFile();
         SayDamaged(Session.Named, error);
     }
@@ -122,7 +128,11 @@ bool ReadSession() {
 template <uint32_t N>
 void BlockOf(const EntryList& entries, Bytes<N>& out) {
     out.Clear();
-    out.Add(entries.Text.Data, entries.Text.Size);
+    // The size never passes the list's capacity; saying so lets the
+    // compiler see that the copy stays inside the list.
+    uint32_t size = entries.Text.Size;
+    if (size > entries.Text.Capacity) size = entries.Text.Capacity;
+    out.Add(entries.Text.Data, size);
     out.Add('\0');
     if (entries.Count == 0) out.Add('\0');
 }
@@ -160,7 +170,7 @@ void Lay(uint16_t ownParagraphs) {
 }
 
 void Build() {
-    Session.Stage = Phase::Building;
+    Stage = Phase::Building;
     // First: a relative name becomes absolute in the process environment,
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
@@ -175,7 +185,7 @@ void Build() {
     OwnBytes.Add(path, HostProgramPath(path, sizeof path));
     OwnBytes.Add('\0');
     Lay(RoomyParagraphs(OwnBytes.Size));
-    if (Session.Stage == Phase::Building) Session.Stage = Phase::NoSession;
+    if (Stage == Phase::Building) Stage = Phase::NoSession;
 }
 
 // A session read anew (after a child ran, which may have changed it): the
@@ -229,7 +239,7 @@ void SaveAndRelease() {
 }  // namespace
 
 void EnsureBuilt() {
-    if (Session.Stage == Phase::Unbuilt) Build();
+    if (Stage == Phase::Unbuilt) Build();
 }
 
 void HostOwnChanges(ChangeList& out) {
@@ -240,29 +250,29 @@ void HostOwnChanges(ChangeList& out) {
 }
 
 void HostBeforeExit() {
-    if (Session.Stage == Phase::NoSession) {
-        Session.Stage = Phase::Closed;
+    if (Stage == Phase::NoSession) {
+        Stage = Phase::Closed;
         Now.Changes.Clear();
         TopChanges(Now.Changes);
         SayNotKept(Now.Changes);
         return;
     }
-    if (Session.Stage != Phase::Held) return;
-    Session.Stage = Phase::Closed;
+    if (Stage != Phase::Held) return;
+    Stage = Phase::Closed;
     SaveAndRelease();
 }
 
 // A child may be this program again, on the same session, as on DOS: the
 // session is saved and let go while it runs, and read anew after it.
 void HostLendSession() {
-    if (Session.Stage != Phase::Held) return;
-    Session.Stage = Phase::Closed;
+    if (Stage != Phase::Held) return;
+    Stage = Phase::Closed;
     SaveAndRelease();
-    Session.Stage = Phase::Lent;
+    Stage = Phase::Lent;
 }
 
 void HostTakeSessionBack() {
-    if (Session.Stage != Phase::Lent) return;
+    if (Stage != Phase::Lent) return;
     Session.Existed = ReadSession();
     Relay();
 }

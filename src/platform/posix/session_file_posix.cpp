@@ -18,8 +18,9 @@ namespace {
 
 // The session file as TEMPORAX_DOSMEM names it (made absolute), and the file
 // itself, every link followed.
-char Named[PATH_MAX];
-char Target[PATH_MAX];
+// A page each, on pages of their own.
+alignas(4096) char Named[PATH_MAX];
+alignas(4096) char Target[PATH_MAX];
 int Fd = -1;          // holds the exclusive lock
 struct stat Found {};  // the file as it was found (owner, group, mode)
 // This run made the file: when its first save fails, it goes again, so that
