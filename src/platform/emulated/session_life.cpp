@@ -102,15 +102,20 @@ uint16_t RoomyParagraphs(uint32_t bytes) {
 
 void BreakWhileWaiting() { HostCheckBreak(); }
 
+// The system's reason when the session file cannot be opened or saved:
+// static, since a local one would be zeroed, 8 KiB of stack, on every run
+// that opens a session, to be used only on a failure.
+alignas(4096) LongText Why;
+
 // Reads the session file into Loaded, holding its lock from here to the end
 // of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
     uint32_t size = 0;
-    LongText why;
-    SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, why, BreakWhileWaiting);
+    Why.Clear();
+    SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, Why, BreakWhileWaiting);
     if (result != SessionOpen::Ready) {
         Stage = Phase::Closed;
-        SayRefused(result, Session.Named, why);
+        SayRefused(result, Session.Named, Why);
     }
     Stage = Phase::Held;
     if (size == 0) return false;
@@ -219,21 +224,21 @@ void CurrentSession(SessionState& st) {
 // the lock; the run ends, said, when the save fails.
 void SaveAndRelease() {
     CurrentSession(Now);
-    LongText why;
+    Why.Clear();
     bool saved = true;
     if (!Session.Existed || !(Now == Session.Loaded)) {
         if (!FormatSession(Now, FileText)) {
-            why.Add("the session would pass the largest session file");
+            Why.Add("the session would pass the largest session file");
             saved = false;
         } else {
             // No break may end the process half-way through the save.
             HostHoldBreaks(true);
-            saved = SaveSessionFile(FileText.Data, FileText.Size, why);
+            saved = SaveSessionFile(FileText.Data, FileText.Size, Why);
             HostHoldBreaks(false);
         }
     }
     CloseSessionFile();
-    if (!saved) SaySaveFailed(Session.Named, why);
+    if (!saved) SaySaveFailed(Session.Named, Why);
 }
 
 }  // namespace
