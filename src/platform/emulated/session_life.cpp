@@ -62,7 +62,7 @@ alignas(4096) HostSession Session;
 // The working lists too: each large buffer starts on a page of its own (alignas): a run touches the
 // pages it fills, and the small variables, which the static program's link
 // gathers apart, share none with it.
-alignas(4096) EntryList Process;  // the process environment, as the blocks take it
+alignas(4096) EntryList Process;  // the process environment, as a layout anew takes it
 alignas(4096) EntryList Entries;  // a block as it stands
 alignas(4096) Bytes<MaxSessionCapacity + 2> TopBytes;
 alignas(4096) Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
@@ -146,14 +146,15 @@ void BlockOf(const EntryList& entries, Bytes<N>& out) {
 bool Laid = false;
 
 // Lays out the two processes: the top-level block as the session (or the
-// process) gives it, the program's own block from OwnBytes.
-void Lay(uint16_t ownParagraphs) {
+// process environment, `process`) gives it, the program's own block from
+// OwnBytes.
+void Lay(uint16_t ownParagraphs, const EntryList& process) {
     EntryList& top = Session.StartBlock;
     uint16_t topParagraphs;
     if (Session.Existed) {
-        ApplyChanges(Process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
+        ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
     } else {
-        top = Process;
+        top = process;
     }
     BlockOf(top, TopBytes);
     if (Session.Existed) {
@@ -179,17 +180,19 @@ void Build() {
     // First: a relative name becomes absolute in the process environment,
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
-    ProcessEntries(Process);
+    // Read straight into what the own block starts as, which is the process
+    // environment at the start: no copy of it, and no page of Process, which
+    // only a layout anew uses.
+    ProcessEntries(Session.OwnStart);
     if (Dropped.Count > 0) SayVariablesDropped(Dropped);
-    Session.OwnStart = Process;
     if (named) Session.Existed = ReadSession();
     // The program's own block: its entries, then the word 1 and its path.
-    BlockOf(Process, OwnBytes);
+    BlockOf(Session.OwnStart, OwnBytes);
     OwnBytes.Add("\x01\x00", 2);
     char path[ProgramPathBytes];
     OwnBytes.Add(path, HostProgramPath(path, sizeof path));
     OwnBytes.Add('\0');
-    Lay(RoomyParagraphs(OwnBytes.Size));
+    Lay(RoomyParagraphs(OwnBytes.Size), Session.OwnStart);
     if (Stage == Phase::Building) Stage = Phase::NoSession;
 }
 
@@ -200,7 +203,7 @@ void Relay() {
     OwnBytes.Clear();
     OwnBytes.Add(reinterpret_cast<const char*>(MachineMemory) + DosLayout::Linear(MachineProcs.OwnEnv, 0), ownCapacity);
     ProcessEntries(Process);
-    Lay(static_cast<uint16_t>(ownCapacity / 16));
+    Lay(static_cast<uint16_t>(ownCapacity / 16), Process);
 }
 
 // What the run changed in the top-level block, added to `changes`.
