@@ -111,7 +111,7 @@ alignas(4096) LongText Why;
 // of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
     uint32_t size = 0;
-    Why.Clear();
+    if (Why.Size != 0) Why.Clear();  // else untouched: it is written only on a failure
     SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, Why, BreakWhileWaiting);
     if (result != SessionOpen::Ready) {
         Stage = Phase::Closed;
@@ -227,7 +227,7 @@ void CurrentSession(SessionState& st) {
 // the lock; the run ends, said, when the save fails.
 void SaveAndRelease() {
     CurrentSession(Now);
-    Why.Clear();
+    if (Why.Size != 0) Why.Clear();  // else untouched: it is written only on a failure
     bool saved = true;
     if (!Session.Existed || !(Now == Session.Loaded)) {
         if (!FormatSession(Now, FileText)) {
