@@ -59,6 +59,11 @@ if(MUSL_INCLUDE AND EXISTS ${MUSL_INCLUDE}/stdio.h)
   # made them before 2018, in place of three: the first touch of it maps the
   # pages around, where three mappings cost a fault each.
   list(APPEND TEMPORAX_MUSL_LINK -Wl,-z,noseparate-code)
+  # No read-only-after-start part of the data: in a static program musl's
+  # start-up never makes it read-only (only its dynamic loader does), and
+  # the linker's page boundary for it spread the few hundred bytes of data
+  # over two pages.
+  list(APPEND TEMPORAX_MUSL_LINK -Wl,-z,norelro)
 endif()
 
 if(TEMPORAX_MUSL)
