@@ -90,7 +90,14 @@ DosTime GetDosTime() {
 }
 
 bool FixedClockText(Text<255>& text) {
-    const char* value = getenv(FixedClockVariable);
+    // Looked up once: each clock reading asks, the process environment does
+    // not change in a run, and each getenv walks the whole of it.
+    static bool looked = false;
+    static const char* value = nullptr;
+    if (!looked) {
+        value = getenv(FixedClockVariable);
+        looked = true;
+    }
     text.Clear();
     if (value == nullptr) return false;
     size_t n = strlen(value);
