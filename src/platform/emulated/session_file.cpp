@@ -120,18 +120,20 @@ uint32_t HashName(const char* name, uint32_t n) {
 }
 
 // Texts by their names (each text's name as NameSize reads it), the last
-// put of a name replacing the earlier: open addressing in a fixed table of
-// MaxSlots, cleared only as far as a use needs. Zero-initialised, so that
-// an unused table costs no memory.
-template <uint32_t MaxSlots>
+// put of a name replacing the earlier: open addressing in slots of a fixed
+// pool (TableSlots), cleared only as far as a use needs.
 class NameTable {
 public:
-    // Room for `count` names, at most two thirds of the slots taken.
-    void Reset(uint32_t count) {
+    // Room for `count` names, at most two thirds of the slots taken, in at
+    // most `most` slots from `at`.
+    void Reset(uint32_t count, const char** at, uint32_t most) {
+        table_ = at;
         slots_ = 16;
-        while (slots_ < count + count / 2 + 2 && slots_ < MaxSlots) slots_ *= 2;
+        while (slots_ < count + count / 2 + 2 && slots_ < most) slots_ *= 2;
         std::memset(table_, 0, slots_ * sizeof table_[0]);
     }
+    // The first slot after this table's, where the next table may start.
+    const char** End() const { return table_ + slots_; }
     void Put(const char* text) {
         const char** slot = Slot(text, NameSize(text));
         *slot = text;
@@ -149,8 +151,8 @@ private:
         }
     }
 
-    uint32_t slots_;
-    const char* table_[MaxSlots];
+    uint32_t slots_ = 0;
+    const char** table_ = nullptr;
 };
 
 // Every name in a table is a distinct change or entry. A change takes at
@@ -161,10 +163,15 @@ constexpr uint32_t MaxEntries = MaxSessionCapacity / 2;
 // Each large buffer starts on a page of its own (alignas): a run touches the
 // pages it fills, and the small variables, which the static program's link
 // gathers apart, share none with it.
-alignas(4096) NameTable<1u << 18> Before;  // changes, or a block's entries
-alignas(4096) NameTable<1u << 16> After, Named;  // a block's entries; two blocks' names
-static_assert((1u << 18) >= MaxChanges + MaxChanges / 2 + 2);
-static_assert((1u << 16) >= 2 * MaxEntries + MaxEntries + 2);
+constexpr uint32_t ChangeSlots = 1u << 18, BlockSlots = 1u << 16;
+static_assert(ChangeSlots >= MaxChanges + MaxChanges / 2 + 2);
+static_assert(BlockSlots >= 2 * MaxEntries + MaxEntries + 2);
+// The tables used together lie one after the other in one pool, each as
+// large as its use needs: the few dozen names of a run share a page or two
+// in place of a page in each table.
+alignas(4096) const char* TableSlots[ChangeSlots + 2 * BlockSlots];
+NameTable Before;  // changes, or a block's entries: up to ChangeSlots, from the pool's start
+NameTable After, Named;  // a block's entries; two blocks' names: up to BlockSlots each, after Before
 alignas(4096) ChangeList Scratch, Added;
 alignas(4096) EntryList Sets;
 
@@ -336,7 +343,7 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
     // The last change of each name decides it.
     const char* begin = changes.Text.Data;
     const char* end = begin + changes.Text.Size;
-    Before.Reset(CountTexts(begin, changes.Text.Size));
+    Before.Reset(CountTexts(begin, changes.Text.Size), TableSlots, ChangeSlots);
     const char* at = begin;
     const char* record;
     uint32_t n;
@@ -367,13 +374,13 @@ void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& chang
     const char* e;
     uint32_t n;
     // The last entry of each name in each block.
-    Before.Reset(from.Count);
+    Before.Reset(from.Count, TableSlots, ChangeSlots);
     for (at = from.Text.Data; NextText(at, fromEnd, e, n);) Before.Put(e);
-    After.Reset(to.Count);
+    After.Reset(to.Count, Before.End(), BlockSlots);
     for (at = to.Text.Data; NextText(at, toEnd, e, n);) After.Put(e);
     ChangeList& added = Added;
     added.Clear();
-    Named.Reset(from.Count + to.Count);
+    Named.Reset(from.Count + to.Count, After.End(), BlockSlots);
     for (at = to.Text.Data; NextText(at, toEnd, e, n);) {
         uint32_t name = NameSize(e);
         // Only what a set line can hold.
