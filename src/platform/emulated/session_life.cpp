@@ -104,14 +104,16 @@ void BreakWhileWaiting() { HostCheckBreak(); }
 
 // The system's reason when the session file cannot be opened or saved:
 // static, since a local one would be zeroed, 8 KiB of stack, on every run
-// that opens a session, to be used only on a failure.
+// that opens a session, to be used only on a failure. Never cleared, so
+// that a run that opens and saves its session touches none of it: the
+// open and the save write it only when they fail, and each failure ends
+// the run with the reason (SayRefused, SaySaveFailed).
 alignas(4096) LongText Why;
 
 // Reads the session file into Loaded, holding its lock from here to the end
 // of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
     uint32_t size = 0;
-    if (Why.Size != 0) Why.Clear();  // else untouched: it is written only on a failure
     SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, Why, BreakWhileWaiting);
     if (result != SessionOpen::Ready) {
         Stage = Phase::Closed;
@@ -227,7 +229,6 @@ void CurrentSession(SessionState& st) {
 // the lock; the run ends, said, when the save fails.
 void SaveAndRelease() {
     CurrentSession(Now);
-    if (Why.Size != 0) Why.Clear();  // else untouched: it is written only on a failure
     bool saved = true;
     if (!Session.Existed || !(Now == Session.Loaded)) {
         if (!FormatSession(Now, FileText)) {

@@ -77,7 +77,7 @@ Links ResolveLinks(LongText& why) {
             why.Add(Target);
             return Links::Foreign;
         }
-        static char link[PATH_MAX];  // static: a stack page less where no link is
+        alignas(4096) static char link[PATH_MAX];  // static: a stack page less where no link is
         ssize_t n = readlink(Target, link, sizeof link - 1);
         if (n < 0) {
             Errno(why, errno);
@@ -145,7 +145,7 @@ bool HostSessionPath(LongText& named) {
     }
     // Absolute from here on, in the environment a child inherits too, so
     // that a child in another folder shares the session.
-    static char folder[PATH_MAX];  // static: a stack page less for an absolute name
+    alignas(4096) static char folder[PATH_MAX];  // static: a stack page less for an absolute name
     if (path[0] != '/' && getcwd(folder, sizeof folder) != nullptr) {
         size_t f = std::strlen(folder);
         if (f + 1 + n < sizeof Named) {
