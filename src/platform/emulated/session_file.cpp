@@ -224,14 +224,27 @@ const char* ReadChange(const char* line, uint32_t n, SessionState& st, Reading& 
     alignas(4096) static char decoded[MaxSessionFileBytes];
     bool set = line[0] == 's';
     uint32_t skip = set ? 4 : 6;
+    // Decoded where the change goes, after its kind byte, when even the
+    // undecoded text fits there (the decoded one is never longer): no copy,
+    // and no page of the buffer apart. Else in that buffer, since the
+    // decoded text may still fit.
+    Bytes<MaxSessionFileBytes>& list = st.Changes.Text;
+    bool inPlace = n - skip + 2 <= list.Capacity - list.Size;
+    char* out = inPlace ? list.Data + list.Size + 1 : decoded;
     const char* why = nullptr;
-    int32_t got = Decode(line + skip, n - skip, decoded, why);
+    int32_t got = Decode(line + skip, n - skip, out, why);
     if (got < 0) return why;
     uint32_t size = static_cast<uint32_t>(got);
-    uint32_t name = EntryNameSize(decoded, size);
+    uint32_t name = EntryNameSize(out, size);
     if (set && (name == 0 || name == size)) return "a \"set\" line holds NAME=value, with a name";
     if (!set && name != size) return "an \"unset\" line holds a name, without \"=\"";
     if (set) r.SetBytes += size + 1;
+    if (inPlace) {
+        list.Data[list.Size] = set ? 's' : 'u';
+        list.Data[list.Size + 1 + size] = '\0';
+        list.Size += size + 2;
+        return nullptr;
+    }
     if (!st.Changes.Add(set, decoded, size)) return "too many changes for a session file";
     return nullptr;
 }
