@@ -173,7 +173,6 @@ alignas(4096) const char* TableSlots[ChangeSlots + 2 * BlockSlots];
 NameTable Before;  // changes, or a block's entries: up to ChangeSlots, from the pool's start
 NameTable After, Named;  // a block's entries; two blocks' names: up to BlockSlots each, after Before
 alignas(4096) ChangeList Scratch, Added;
-alignas(4096) EntryList Sets;
 
 // The text of a change record (after its kind byte).
 const char* ChangeText(const char* record) { return record + 1; }
@@ -361,13 +360,13 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
     const char* record;
     uint32_t n;
     while (NextText(at, end, record, n)) Before.Put(ChangeText(record));
-    // The set entries, in the order of their last changes.
-    EntryList& sets = Sets;
-    sets.Clear();
+    // The set entries (each the last change of its name) go last, in the
+    // order of those changes; the room they take is counted first, and they
+    // are taken from the change list itself at the end, not gathered apart.
+    auto lastSet = [](const char* r) { return ChangeIsSet(r) && Before.Find(ChangeText(r)) == ChangeText(r); };
+    uint32_t used = 1;
     for (at = begin; NextText(at, end, record, n);)
-        if (ChangeIsSet(record) && Before.Find(ChangeText(record)) == ChangeText(record))
-            sets.Add(ChangeText(record), n - 1);
-    uint32_t used = sets.BlockBytes();
+        if (lastSet(record)) used += n;  // the entry (n - 1 bytes) and its zero byte
     const char* e;
     at = process.Text.Data;
     const char* processEnd = at + process.Text.Size;
@@ -376,8 +375,8 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
         out.Add(e, n);
         used += n + 1;
     }
-    const char* setsEnd = sets.Text.Data + sets.Text.Size;
-    for (at = sets.Text.Data; NextText(at, setsEnd, e, n);) out.Add(e, n);
+    for (at = begin; NextText(at, end, record, n);)
+        if (lastSet(record)) out.Add(ChangeText(record), n - 1);
 }
 
 void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes) {
