@@ -48,6 +48,22 @@ if(MUSL_INCLUDE AND EXISTS ${MUSL_INCLUDE}/stdio.h)
   # The specs give musl's start files, libc.a and no dynamic loader; g++ adds
   # libstdc++.a after them, from which nothing is taken (no_cxx_runtime).
   set(TEMPORAX_MUSL_LINK -static -specs=${MUSL_SPECS})
+  # A run of the static program costs little more than its page faults, so
+  # its pages are packed: each function and variable in a section of its
+  # own, the unused ones dropped, and the data sorted by alignment, which
+  # puts the page-aligned buffers (bytes.h) first and gathers the small
+  # variables of every object, musl's too, on a few pages after them.
+  list(APPEND TEMPORAX_MUSL_COMPILE -ffunction-sections -fdata-sections)
+  list(APPEND TEMPORAX_MUSL_LINK -Wl,--gc-sections -Wl,--sort-section=alignment)
+  # And the headers, code and constants in one read-only mapping, as linkers
+  # made them before 2018, in place of three: the first touch of it maps the
+  # pages around, where three mappings cost a fault each.
+  list(APPEND TEMPORAX_MUSL_LINK -Wl,-z,noseparate-code)
+  # No read-only-after-start part of the data: in a static program musl's
+  # start-up never makes it read-only (only its dynamic loader does), and
+  # the linker's page boundary for it spread the few hundred bytes of data
+  # over two pages.
+  list(APPEND TEMPORAX_MUSL_LINK -Wl,-z,norelro)
 endif()
 
 if(TEMPORAX_MUSL)

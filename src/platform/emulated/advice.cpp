@@ -6,7 +6,8 @@
 
 namespace {
 
-LongText Said;
+// On a page of its own: a run that says nothing touches none of it.
+alignas(4096) LongText Said;
 
 void SayStart() {
     Said.Clear();

@@ -8,10 +8,12 @@ namespace {
 
 // A command file is read 16 KiB a piece: a large file takes few reads.
 constexpr uint16_t ReadBufferSize = 16384;
-char ReadBuffers[CommandFileLevels][ReadBufferSize];
+// The large buffers start on pages of their own: a run touches the pages it
+// fills, not a neighbour's.
+alignas(4096) char ReadBuffers[CommandFileLevels][ReadBufferSize];
 
 // A large buffer: a run that writes many lines makes few system calls.
-char OutBytes[32768];
+alignas(4096) char OutBytes[32768];
 
 }  // namespace
 

@@ -12,9 +12,11 @@
 template <uint32_t N>
 struct Bytes {
     static constexpr uint32_t Capacity = N;
-    char Data[N] = {};  // zero, so that a static one needs no start-up code
+    // The size before the bytes: a run that gathers a few hundred bytes in a
+    // buffer of many pages then touches one page of it, not also the last.
     uint32_t Size = 0;
     bool Over = false;
+    char Data[N] = {};  // zero, so that a static one needs no start-up code
 
     Bytes() = default;
     // A copy takes the bytes gathered, not the whole buffer: a buffer of

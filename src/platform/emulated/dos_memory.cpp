@@ -8,7 +8,8 @@
 #include "platform/emulated/dosmem.h"
 #include "platform/emulated/machine.h"
 
-uint8_t MachineMemory[DosMemoryBytes];
+// On pages of its own: a run touches only the pages of the blocks it lays out.
+alignas(4096) uint8_t MachineMemory[DosMemoryBytes];
 TwoProcesses MachineProcs{};
 DosVersion MachineVersion{5, 0};
 
@@ -18,8 +19,23 @@ void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
     out.Clear();
     uint32_t origin = DosLayout::Linear(segment, 0);
     uint32_t start = 0;
+    // A block that ends within the memory (every block this program lays
+    // out) gives its entries straight from there; one that wraps past the
+    // 1 MiB end, as a DOS program may leave one, is gathered byte by byte.
+    if (origin + capacity <= DosMemoryBytes) {
+        const char* at = reinterpret_cast<const char*>(MachineMemory) + origin;
+        const char* end = at + capacity;
+        for (const char* e = at; e < end;) {
+            const void* zero = std::memchr(e, '\0', static_cast<size_t>(end - e));
+            const char* stop = zero == nullptr ? end : static_cast<const char*>(zero);
+            if (stop == e) return;
+            out.Add(e, static_cast<size_t>(stop - e));
+            e = stop + 1;
+        }
+        return;
+    }
     auto byte = [&](uint32_t k) { return static_cast<char>(MachineMemory[(origin + k) & (DosMemoryBytes - 1)]); };
-    static char entry[MaxSessionCapacity];
+    alignas(4096) static char entry[MaxSessionCapacity];
     for (uint32_t k = 0; k < capacity; ++k) {
         if (byte(k) != 0) continue;
         if (k == start) return;

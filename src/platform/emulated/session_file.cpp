@@ -120,18 +120,20 @@ uint32_t HashName(const char* name, uint32_t n) {
 }
 
 // Texts by their names (each text's name as NameSize reads it), the last
-// put of a name replacing the earlier: open addressing in a fixed table of
-// MaxSlots, cleared only as far as a use needs. Zero-initialised, so that
-// an unused table costs no memory.
-template <uint32_t MaxSlots>
+// put of a name replacing the earlier: open addressing in slots of a fixed
+// pool (TableSlots), cleared only as far as a use needs.
 class NameTable {
 public:
-    // Room for `count` names, at most two thirds of the slots taken.
-    void Reset(uint32_t count) {
+    // Room for `count` names, at most two thirds of the slots taken, in at
+    // most `most` slots from `at`.
+    void Reset(uint32_t count, const char** at, uint32_t most) {
+        table_ = at;
         slots_ = 16;
-        while (slots_ < count + count / 2 + 2 && slots_ < MaxSlots) slots_ *= 2;
+        while (slots_ < count + count / 2 + 2 && slots_ < most) slots_ *= 2;
         std::memset(table_, 0, slots_ * sizeof table_[0]);
     }
+    // The first slot after this table's, where the next table may start.
+    const char** End() const { return table_ + slots_; }
     void Put(const char* text) {
         const char** slot = Slot(text, NameSize(text));
         *slot = text;
@@ -149,8 +151,8 @@ private:
         }
     }
 
-    uint32_t slots_;
-    const char* table_[MaxSlots];
+    uint32_t slots_ = 0;
+    const char** table_ = nullptr;
 };
 
 // Every name in a table is a distinct change or entry. A change takes at
@@ -158,12 +160,19 @@ private:
 // at least 2 of a 32 KiB block.
 constexpr uint32_t MaxChanges = MaxSessionFileBytes / 3;
 constexpr uint32_t MaxEntries = MaxSessionCapacity / 2;
-NameTable<1u << 18> Before;  // changes, or a block's entries
-NameTable<1u << 16> After, Named;  // a block's entries; two blocks' names
-static_assert((1u << 18) >= MaxChanges + MaxChanges / 2 + 2);
-static_assert((1u << 16) >= 2 * MaxEntries + MaxEntries + 2);
-ChangeList Scratch, Added;
-EntryList Sets;
+// Each large buffer starts on a page of its own (alignas): a run touches the
+// pages it fills, and the small variables, which the static program's link
+// gathers apart, share none with it.
+constexpr uint32_t ChangeSlots = 1u << 18, BlockSlots = 1u << 16;
+static_assert(ChangeSlots >= MaxChanges + MaxChanges / 2 + 2);
+static_assert(BlockSlots >= 2 * MaxEntries + MaxEntries + 2);
+// The tables used together lie one after the other in one pool, each as
+// large as its use needs: the few dozen names of a run share a page or two
+// in place of a page in each table.
+alignas(4096) const char* TableSlots[ChangeSlots + 2 * BlockSlots];
+NameTable Before;  // changes, or a block's entries: up to ChangeSlots, from the pool's start
+NameTable After, Named;  // a block's entries; two blocks' names: up to BlockSlots each, after Before
+alignas(4096) ChangeList Scratch, Added;
 
 // The text of a change record (after its kind byte).
 const char* ChangeText(const char* record) { return record + 1; }
@@ -211,17 +220,30 @@ struct Reading {
 
 // A "set" or "unset" line; the reason when it is refused, else null.
 const char* ReadChange(const char* line, uint32_t n, SessionState& st, Reading& r) {
-    static char decoded[MaxSessionFileBytes];
+    alignas(4096) static char decoded[MaxSessionFileBytes];
     bool set = line[0] == 's';
     uint32_t skip = set ? 4 : 6;
+    // Decoded where the change goes, after its kind byte, when even the
+    // undecoded text fits there (the decoded one is never longer): no copy,
+    // and no page of the buffer apart. Else in that buffer, since the
+    // decoded text may still fit.
+    Bytes<MaxSessionFileBytes>& list = st.Changes.Text;
+    bool inPlace = n - skip + 2 <= list.Capacity - list.Size;
+    char* out = inPlace ? list.Data + list.Size + 1 : decoded;
     const char* why = nullptr;
-    int32_t got = Decode(line + skip, n - skip, decoded, why);
+    int32_t got = Decode(line + skip, n - skip, out, why);
     if (got < 0) return why;
     uint32_t size = static_cast<uint32_t>(got);
-    uint32_t name = EntryNameSize(decoded, size);
+    uint32_t name = EntryNameSize(out, size);
     if (set && (name == 0 || name == size)) return "a \"set\" line holds NAME=value, with a name";
     if (!set && name != size) return "an \"unset\" line holds a name, without \"=\"";
     if (set) r.SetBytes += size + 1;
+    if (inPlace) {
+        list.Data[list.Size] = set ? 's' : 'u';
+        list.Data[list.Size + 1 + size] = '\0';
+        list.Size += size + 2;
+        return nullptr;
+    }
     if (!st.Changes.Add(set, decoded, size)) return "too many changes for a session file";
     return nullptr;
 }
@@ -333,18 +355,18 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
     // The last change of each name decides it.
     const char* begin = changes.Text.Data;
     const char* end = begin + changes.Text.Size;
-    Before.Reset(CountTexts(begin, changes.Text.Size));
+    Before.Reset(CountTexts(begin, changes.Text.Size), TableSlots, ChangeSlots);
     const char* at = begin;
     const char* record;
     uint32_t n;
     while (NextText(at, end, record, n)) Before.Put(ChangeText(record));
-    // The set entries, in the order of their last changes.
-    EntryList& sets = Sets;
-    sets.Clear();
+    // The set entries (each the last change of its name) go last, in the
+    // order of those changes; the room they take is counted first, and they
+    // are taken from the change list itself at the end, not gathered apart.
+    auto lastSet = [](const char* r) { return ChangeIsSet(r) && Before.Find(ChangeText(r)) == ChangeText(r); };
+    uint32_t used = 1;
     for (at = begin; NextText(at, end, record, n);)
-        if (ChangeIsSet(record) && Before.Find(ChangeText(record)) == ChangeText(record))
-            sets.Add(ChangeText(record), n - 1);
-    uint32_t used = sets.BlockBytes();
+        if (lastSet(record)) used += n;  // the entry (n - 1 bytes) and its zero byte
     const char* e;
     at = process.Text.Data;
     const char* processEnd = at + process.Text.Size;
@@ -353,8 +375,8 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
         out.Add(e, n);
         used += n + 1;
     }
-    const char* setsEnd = sets.Text.Data + sets.Text.Size;
-    for (at = sets.Text.Data; NextText(at, setsEnd, e, n);) out.Add(e, n);
+    for (at = begin; NextText(at, end, record, n);)
+        if (lastSet(record)) out.Add(ChangeText(record), n - 1);
 }
 
 void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes) {
@@ -364,13 +386,13 @@ void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& chang
     const char* e;
     uint32_t n;
     // The last entry of each name in each block.
-    Before.Reset(from.Count);
+    Before.Reset(from.Count, TableSlots, ChangeSlots);
     for (at = from.Text.Data; NextText(at, fromEnd, e, n);) Before.Put(e);
-    After.Reset(to.Count);
+    After.Reset(to.Count, Before.End(), BlockSlots);
     for (at = to.Text.Data; NextText(at, toEnd, e, n);) After.Put(e);
     ChangeList& added = Added;
     added.Clear();
-    Named.Reset(from.Count + to.Count);
+    Named.Reset(from.Count + to.Count, After.End(), BlockSlots);
     for (at = to.Text.Data; NextText(at, toEnd, e, n);) {
         uint32_t name = NameSize(e);
         // Only what a set line can hold.

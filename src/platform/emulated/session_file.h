@@ -49,8 +49,8 @@ constexpr uint32_t MaxSessionFileBytes = 12u * MaxSessionCapacity + 1024;
 // The entries of an environment block, each followed by its zero byte, in
 // block order: no entry is empty.
 struct EntryList {
+    uint32_t Count = 0;  // first, on the page where the text starts
     Bytes<MaxSessionCapacity> Text;
-    uint32_t Count = 0;
 
     void Clear() {
         Text.Clear();

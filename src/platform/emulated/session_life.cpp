@@ -38,8 +38,11 @@ enum class Phase : uint8_t {
     Closed,     // saved at the end, or refused: nothing more is done with it
 };
 
+// Apart from the session's buffers, among the small variables: every run
+// asks it, a run without a session then touches none of those.
+Phase Stage = Phase::Unbuilt;
+
 struct HostSession {
-    Phase Stage = Phase::Unbuilt;
     // The file held a session (it was not empty): its changes, capacity and
     // version apply. Else the session starts now and is saved even if the
     // run changes nothing.
@@ -53,15 +56,18 @@ struct HostSession {
     // removals that a child inherits are taken against it.
     EntryList OwnStart;
 };
-HostSession Session;
+alignas(4096) HostSession Session;
 
 // The working lists, each used by one step at a time.
-EntryList Process;  // the process environment, as the blocks take it
-EntryList Entries;  // a block as it stands
-Bytes<MaxSessionCapacity + 2> TopBytes;
-Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
-Bytes<MaxSessionFileBytes> FileText;
-SessionState Now;
+// The working lists too: each large buffer starts on a page of its own (alignas): a run touches the
+// pages it fills, and the small variables, which the static program's link
+// gathers apart, share none with it.
+alignas(4096) EntryList Process;  // the process environment, as a layout anew takes it
+alignas(4096) EntryList Entries;  // a block as it stands
+alignas(4096) Bytes<MaxSessionCapacity + 2> TopBytes;
+alignas(4096) Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
+alignas(4096) Bytes<MaxSessionFileBytes> FileText;
+alignas(4096) SessionState Now;
 
 // The process variables that the block has no room for: how many, and the
 // first one's name, which the console names.
@@ -96,21 +102,28 @@ uint16_t RoomyParagraphs(uint32_t bytes) {
 
 void BreakWhileWaiting() { HostCheckBreak(); }
 
+// The system's reason when the session file cannot be opened or saved:
+// static, since a local one would be zeroed, 8 KiB of stack, on every run
+// that opens a session, to be used only on a failure. Never cleared, so
+// that a run that opens and saves its session touches none of it: the
+// open and the save write it only when they fail, and each failure ends
+// the run with the reason (SayRefused, SaySaveFailed).
+alignas(4096) LongText Why;
+
 // Reads the session file into Loaded, holding its lock from here to the end
 // of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
     uint32_t size = 0;
-    LongText why;
-    SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, why, BreakWhileWaiting);
+    SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, Why, BreakWhileWaiting);
     if (result != SessionOpen::Ready) {
-        Session.Stage = Phase::Closed;
-        SayRefused(result, Session.Named, why);
+        Stage = Phase::Closed;
+        SayRefused(result, Session.Named, Why);
     }
-    Session.Stage = Phase::Held;
+    Stage = Phase::Held;
     if (size == 0) return false;
     SessionError error;
     if (!ParseSession(FileText.Data, size, Session.Loaded, error)) {
-        Session.Stage = Phase::Closed;
+        Stage = Phase::Closed;
         CloseSessionFile();
         SayDamaged(Session.Named, error);
     }
@@ -122,7 +135,11 @@ bool ReadSession() {
 template <uint32_t N>
 void BlockOf(const EntryList& entries, Bytes<N>& out) {
     out.Clear();
-    out.Add(entries.Text.Data, entries.Text.Size);
+    // The size never passes the list's capacity; saying so lets the
+    // compiler see that the copy stays inside the list.
+    uint32_t size = entries.Text.Size;
+    if (size > entries.Text.Capacity) size = entries.Text.Capacity;
+    out.Add(entries.Text.Data, size);
     out.Add('\0');
     if (entries.Count == 0) out.Add('\0');
 }
@@ -131,14 +148,15 @@ void BlockOf(const EntryList& entries, Bytes<N>& out) {
 bool Laid = false;
 
 // Lays out the two processes: the top-level block as the session (or the
-// process) gives it, the program's own block from OwnBytes.
-void Lay(uint16_t ownParagraphs) {
+// process environment, `process`) gives it, the program's own block from
+// OwnBytes.
+void Lay(uint16_t ownParagraphs, const EntryList& process) {
     EntryList& top = Session.StartBlock;
     uint16_t topParagraphs;
     if (Session.Existed) {
-        ApplyChanges(Process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
+        ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
     } else {
-        top = Process;
+        top = process;
     }
     BlockOf(top, TopBytes);
     if (Session.Existed) {
@@ -160,22 +178,24 @@ void Lay(uint16_t ownParagraphs) {
 }
 
 void Build() {
-    Session.Stage = Phase::Building;
+    Stage = Phase::Building;
     // First: a relative name becomes absolute in the process environment,
     // which the program's own block then copies.
     bool named = HostSessionPath(Session.Named);
-    ProcessEntries(Process);
+    // Read straight into what the own block starts as, which is the process
+    // environment at the start: no copy of it, and no page of Process, which
+    // only a layout anew uses.
+    ProcessEntries(Session.OwnStart);
     if (Dropped.Count > 0) SayVariablesDropped(Dropped);
-    Session.OwnStart = Process;
     if (named) Session.Existed = ReadSession();
     // The program's own block: its entries, then the word 1 and its path.
-    BlockOf(Process, OwnBytes);
+    BlockOf(Session.OwnStart, OwnBytes);
     OwnBytes.Add("\x01\x00", 2);
     char path[ProgramPathBytes];
     OwnBytes.Add(path, HostProgramPath(path, sizeof path));
     OwnBytes.Add('\0');
-    Lay(RoomyParagraphs(OwnBytes.Size));
-    if (Session.Stage == Phase::Building) Session.Stage = Phase::NoSession;
+    Lay(RoomyParagraphs(OwnBytes.Size), Session.OwnStart);
+    if (Stage == Phase::Building) Stage = Phase::NoSession;
 }
 
 // A session read anew (after a child ran, which may have changed it): the
@@ -185,7 +205,7 @@ void Relay() {
     OwnBytes.Clear();
     OwnBytes.Add(reinterpret_cast<const char*>(MachineMemory) + DosLayout::Linear(MachineProcs.OwnEnv, 0), ownCapacity);
     ProcessEntries(Process);
-    Lay(static_cast<uint16_t>(ownCapacity / 16));
+    Lay(static_cast<uint16_t>(ownCapacity / 16), Process);
 }
 
 // What the run changed in the top-level block, added to `changes`.
@@ -209,27 +229,26 @@ void CurrentSession(SessionState& st) {
 // the lock; the run ends, said, when the save fails.
 void SaveAndRelease() {
     CurrentSession(Now);
-    LongText why;
     bool saved = true;
     if (!Session.Existed || !(Now == Session.Loaded)) {
         if (!FormatSession(Now, FileText)) {
-            why.Add("the session would pass the largest session file");
+            Why.Add("the session would pass the largest session file");
             saved = false;
         } else {
             // No break may end the process half-way through the save.
             HostHoldBreaks(true);
-            saved = SaveSessionFile(FileText.Data, FileText.Size, why);
+            saved = SaveSessionFile(FileText.Data, FileText.Size, Why);
             HostHoldBreaks(false);
         }
     }
     CloseSessionFile();
-    if (!saved) SaySaveFailed(Session.Named, why);
+    if (!saved) SaySaveFailed(Session.Named, Why);
 }
 
 }  // namespace
 
 void EnsureBuilt() {
-    if (Session.Stage == Phase::Unbuilt) Build();
+    if (Stage == Phase::Unbuilt) Build();
 }
 
 void HostOwnChanges(ChangeList& out) {
@@ -240,29 +259,29 @@ void HostOwnChanges(ChangeList& out) {
 }
 
 void HostBeforeExit() {
-    if (Session.Stage == Phase::NoSession) {
-        Session.Stage = Phase::Closed;
+    if (Stage == Phase::NoSession) {
+        Stage = Phase::Closed;
         Now.Changes.Clear();
         TopChanges(Now.Changes);
         SayNotKept(Now.Changes);
         return;
     }
-    if (Session.Stage != Phase::Held) return;
-    Session.Stage = Phase::Closed;
+    if (Stage != Phase::Held) return;
+    Stage = Phase::Closed;
     SaveAndRelease();
 }
 
 // A child may be this program again, on the same session, as on DOS: the
 // session is saved and let go while it runs, and read anew after it.
 void HostLendSession() {
-    if (Session.Stage != Phase::Held) return;
-    Session.Stage = Phase::Closed;
+    if (Stage != Phase::Held) return;
+    Stage = Phase::Closed;
     SaveAndRelease();
-    Session.Stage = Phase::Lent;
+    Stage = Phase::Lent;
 }
 
 void HostTakeSessionBack() {
-    if (Session.Stage != Phase::Lent) return;
+    if (Stage != Phase::Lent) return;
     Session.Existed = ReadSession();
     Relay();
 }

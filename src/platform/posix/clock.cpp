@@ -11,6 +11,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/dos_services.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/tz_rule.h"
@@ -34,10 +37,28 @@ struct {
     LocalMoment Moment {};
 } Converted;
 
+// The first few readings ask the system itself; the later ones go through
+// the C library's clock_gettime. That one reads the clock in the vDSO, with
+// no system call, but its first use finds the vDSO's symbols, page faults
+// that cost more than a few system calls: a run that reads the clock a few
+// times (nearly every run reads the date, the time and the date again, to
+// see midnight pass) makes as many calls, one that reads it often pays the
+// vDSO's set-up once.
+constexpr uint8_t SystemReadings = 4;
+uint8_t Readings = 0;
+
+void ReadClock(struct timespec& ts) {
+    if (Readings < SystemReadings) {
+        ++Readings;
+        if (syscall(SYS_clock_gettime, CLOCK_REALTIME, &ts) == 0) return;
+    }
+    clock_gettime(CLOCK_REALTIME, &ts);
+}
+
 LocalNow ReadLocal() {
     HostCheckBreak();
     struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
+    ReadClock(ts);
     if (!Converted.Valid || Converted.Second != ts.tv_sec) {
         time_t secs = ts.tv_sec;
         struct tm tm {};
@@ -69,7 +90,14 @@ DosTime GetDosTime() {
 }
 
 bool FixedClockText(Text<255>& text) {
-    const char* value = getenv(FixedClockVariable);
+    // Looked up once: each clock reading asks, the process environment does
+    // not change in a run, and each getenv walks the whole of it.
+    static bool looked = false;
+    static const char* value = nullptr;
+    if (!looked) {
+        value = getenv(FixedClockVariable);
+        looked = true;
+    }
     text.Clear();
     if (value == nullptr) return false;
     size_t n = strlen(value);

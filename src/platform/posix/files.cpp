@@ -113,16 +113,19 @@ namespace {
 // else reads the file from the shared position, a ! child or whatever
 // follows the program, so that the position is where DOS's reads would
 // have left it. A pause reads its line from here too, as from the position.
+// Where it stands lies among the small variables, which every run touches
+// anyway, and the bytes on pages of their own, which only a run that reads
+// standard input touches.
 struct {
-    int8_t Regular = -1;  // whether standard input is a regular file; -1 not yet asked
+    uint8_t Regular = 0;  // whether standard input is a regular file: 1 yes, 2 no, 0 not yet asked
     uint32_t Pos = 0, Fill = 0;
-    char Data[1 << 16];
 } Ahead;
+alignas(4096) char AheadBytes[1 << 16];
 
 bool StdInAhead() {
-    if (Ahead.Regular < 0) {
+    if (Ahead.Regular == 0) {
         struct stat st;
-        Ahead.Regular = fstat(StdInHandle, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+        Ahead.Regular = fstat(StdInHandle, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 2;
     }
     return Ahead.Regular == 1;
 }
@@ -132,7 +135,7 @@ ssize_t ReadAhead(char* buffer, uint16_t size) {
     uint16_t given = 0;
     while (given < size) {
         if (Ahead.Pos == Ahead.Fill) {
-            ssize_t n = HostRead(StdInHandle, Ahead.Data, sizeof Ahead.Data);
+            ssize_t n = HostRead(StdInHandle, AheadBytes, sizeof AheadBytes);
             if (n < 0 && given == 0) return n;
             if (n <= 0) break;
             Ahead.Pos = 0;
@@ -140,7 +143,7 @@ ssize_t ReadAhead(char* buffer, uint16_t size) {
         }
         uint32_t k = Ahead.Fill - Ahead.Pos;
         if (k > static_cast<uint32_t>(size - given)) k = static_cast<uint32_t>(size - given);
-        std::memcpy(buffer + given, Ahead.Data + Ahead.Pos, k);
+        std::memcpy(buffer + given, AheadBytes + Ahead.Pos, k);
         Ahead.Pos += k;
         given = static_cast<uint16_t>(given + k);
     }
@@ -151,7 +154,9 @@ ssize_t ReadAhead(char* buffer, uint16_t size) {
 
 void HostStdInPutBack() {
     if (Ahead.Fill > Ahead.Pos) lseek(StdInHandle, -static_cast<off_t>(Ahead.Fill - Ahead.Pos), SEEK_CUR);
-    Ahead.Pos = Ahead.Fill = 0;
+    // Written only when something was read: a run that read nothing from
+    // here leaves its pages untouched.
+    if (Ahead.Fill != 0) Ahead.Pos = Ahead.Fill = 0;
 }
 
 ReadResult ReadFile(Handle file, char* buffer, uint16_t size) {

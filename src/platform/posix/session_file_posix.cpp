@@ -18,8 +18,9 @@ namespace {
 
 // The session file as TEMPORAX_DOSMEM names it (made absolute), and the file
 // itself, every link followed.
-char Named[PATH_MAX];
-char Target[PATH_MAX];
+// A page each, on pages of their own.
+alignas(4096) char Named[PATH_MAX];
+alignas(4096) char Target[PATH_MAX];
 int Fd = -1;          // holds the exclusive lock
 struct stat Found {};  // the file as it was found (owner, group, mode)
 // This run made the file: when its first save fails, it goes again, so that
@@ -76,7 +77,7 @@ Links ResolveLinks(LongText& why) {
             why.Add(Target);
             return Links::Foreign;
         }
-        char link[PATH_MAX];
+        alignas(4096) static char link[PATH_MAX];  // static: a stack page less where no link is
         ssize_t n = readlink(Target, link, sizeof link - 1);
         if (n < 0) {
             Errno(why, errno);
@@ -144,7 +145,7 @@ bool HostSessionPath(LongText& named) {
     }
     // Absolute from here on, in the environment a child inherits too, so
     // that a child in another folder shares the session.
-    char folder[PATH_MAX];
+    alignas(4096) static char folder[PATH_MAX];  // static: a stack page less for an absolute name
     if (path[0] != '/' && getcwd(folder, sizeof folder) != nullptr) {
         size_t f = std::strlen(folder);
         if (f + 1 + n < sizeof Named) {

@@ -134,7 +134,10 @@ void NoteBadZone(const char* tz) {
 
 bool Prepared = false;
 // The TZ entry put in place, and the one it replaced.
-char Entry[3 + PATH_MAX + 2] = "TZ=";
+// Written at its use, not initialized: 4 KiB of initialized data is a page
+// of the file that every run maps, most of them with no TZ to replace; and
+// on pages of its own, apart from the small variables every run touches.
+alignas(4096) char Entry[3 + PATH_MAX + 2];
 const char* Replaced = nullptr;
 
 }  // namespace
@@ -174,6 +177,7 @@ void HostPrepareLocalTime() {
         }
     }
     Replaced = tz - 3;
+    std::memcpy(Entry, "TZ=", 3);
     // putenv keeps this very entry, which HostEntryAsGiven recognises.
     putenv(Entry);
 }
