@@ -100,5 +100,9 @@ add_custom_command(
   COMMENT "Packing temporax-${PROJECT_VERSION}-win64.zip"
   VERBATIM)
 add_custom_target(win64_zip ALL DEPENDS ${WIN64_ZIP})
+# The program is temporax_exe's to link: a second target that only depended
+# on the file would run the link again beside it in a parallel build, and the
+# two links of one file could clash.
+add_dependencies(win64_zip temporax_exe)
 
 temporax_wine_test()

@@ -91,6 +91,10 @@ void TakeEntry(const char* entry, size_t size, void* context) {
 }
 void ProcessEntries(EntryList& out) {
     out.Clear();
+    // Counted anew each time, so that a session laid anew after a child does
+    // not count the same variables twice.
+    Dropped.Count = 0;
+    Dropped.First.Clear();
     HostProcessEntries(TakeEntry, &out);
 }
 
