@@ -4,7 +4,7 @@
 #include "platform/dos_services.h"
 #include "platform/dos_structures.h"
 
-void OwnEnvVar(TextView name, Text<255>& value) {
+bool OwnEnvVar(TextView name, Text<255>& value) {
     value.Clear();
     // The name cut to 31 characters and upper-cased, then "=": the entry
     // must begin with all of it, so no long name can match a short one.
@@ -12,7 +12,7 @@ void OwnEnvVar(TextView name, Text<255>& value) {
     for (uint8_t i = 0; i < name.size && i < 31; ++i) key.Append(UpperAscii(name[i]));
     key.Append('=');
     uint16_t env = PeekWord(OwnPsp(), PspEnvironment);
-    if (env == 0) return;
+    if (env == 0) return true;
     uint16_t limit = 0xFFFF;
     uint8_t signature = PeekByte(static_cast<uint16_t>(env - 1), McbKind);
     if (signature == 'M' || signature == 'Z') {
@@ -20,7 +20,8 @@ void OwnEnvVar(TextView name, Text<255>& value) {
         if (size < limit) limit = static_cast<uint16_t>(size);
     }
     EntryRun found = MemFindEntry(env, 0, limit, key, key.Size());
-    if (found.Zero == found.Start || found.Agree != key.Size()) return;
-    for (uint16_t p = static_cast<uint16_t>(found.Start + key.Size()); p < found.Zero; ++p)
-        value.Append(static_cast<char>(PeekByte(env, p)));
+    if (found.Zero == found.Start || found.Agree != key.Size()) return true;
+    uint16_t from = static_cast<uint16_t>(found.Start + key.Size());
+    for (uint16_t p = from; p < found.Zero; ++p) value.Append(static_cast<char>(PeekByte(env, p)));
+    return found.Zero - from <= value.Capacity;
 }

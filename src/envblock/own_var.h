@@ -8,5 +8,6 @@
 // The block is the one PSP:2Ch names, searched entry by entry from its start
 // to its empty entry, within the size its arena header gives it (a block
 // without a valid header is read to the end of its segment at most); the
-// first entry of that name counts.
-void OwnEnvVar(TextView name, Text<255>& value);
+// first entry of that name counts. Returns false when the value is longer
+// than a text holds, and so was cut: a cut path would name another program.
+bool OwnEnvVar(TextView name, Text<255>& value);

@@ -26,8 +26,8 @@ void CmdRun(TextView arg) {
     // A cut line or path would run another command than the one given: both
     // are refused, as a name that does not fit a word is.
     Text<255> comspec;
-    OwnEnvVar("COMSPEC", comspec);
-    if (comspec.Size() > Limits().ProgramPath) {
+    bool whole = OwnEnvVar("COMSPEC", comspec);
+    if (!whole || comspec.Size() > Limits().ProgramPath) {
         ConQuoted("", comspec, " COMSPEC path too long");
         Halt(ExitCode::NameTooLong);
     }

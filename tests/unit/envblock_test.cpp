@@ -381,3 +381,14 @@ TEST(OwnVariable, DosLookupOfTheProgramsOwnBlock) {
     FakeLayout().SetWord(p.OwnPsp, PspEnvironment, 0);
     EXPECT_EQ(Own("A"), "");
 }
+
+TEST(OwnVariable, AValueLongerThanATextSaysItWasCut) {
+    ResetFake();
+    FakeProcesses({"A=top"}, 16, {"P=" + std::string(255, 'p'), "Q=" + std::string(256, 'q')}, 48);
+    Text<255> v;
+    EXPECT_TRUE(OwnEnvVar("P", v));
+    EXPECT_EQ(v.Size(), 255);
+    EXPECT_FALSE(OwnEnvVar("Q", v));
+    EXPECT_EQ(std::string(v.View().data, v.View().size), std::string(255, 'q'));
+    EXPECT_TRUE(OwnEnvVar("NONE", v));
+}
