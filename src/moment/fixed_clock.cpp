@@ -51,9 +51,7 @@ bool ParseFixedMoment(TextView text, DosDate& date, DosTime& time) {
     uint8_t month, day;
     MJDToYMD(mjd, year, month, day);
     if (day != fields[2]) return false;
-    // Day 0 of the day numbers, 17 November 1858, was a Wednesday.
-    int32_t weekday = (mjd + 3) % 7;
-    date = DosDate{fields[0], month, day, static_cast<uint8_t>(weekday < 0 ? weekday + 7 : weekday)};
+    date = DosDate{fields[0], month, day, DayOfWeek(mjd)};
     time = DosTime{static_cast<uint8_t>(fields[3]), static_cast<uint8_t>(fields[4]), static_cast<uint8_t>(fields[5]), 0};
     return true;
 }
