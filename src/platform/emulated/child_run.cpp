@@ -55,16 +55,11 @@ uint16_t RunProgram(TextView path, TextView tail) {
     HostProcessEntries(FindNesting, &found);
     if (found.Runs + 1 >= NestingLimit) return NotEnoughMemory;
     HostOwnChanges(Changes);
-    char nesting[NestingNameSize + 1 + 10];
-    std::memcpy(nesting, NestingVariable, NestingNameSize);
-    nesting[NestingNameSize] = '=';
-    size_t used = NestingNameSize + 1;
-    char digits[10];
-    int count = 0;
-    for (unsigned level = found.Runs + 1; count == 0 || level > 0; level /= 10)
-        digits[count++] = static_cast<char>('0' + level % 10);
-    while (count > 0) nesting[used++] = digits[--count];
-    Changes.Add(true, nesting, used);
+    Bytes<NestingNameSize + 1 + 10> nesting;
+    nesting.Add(NestingVariable);
+    nesting.Add('=');
+    nesting.AddDecimal(found.Runs + 1);
+    Changes.Add(true, nesting.Data, nesting.Size);
     // A child may be this program again, on the same session, as on DOS: the
     // session is saved and let go while it runs, and read anew after it.
     HostLendSession();
