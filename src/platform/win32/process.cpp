@@ -129,12 +129,9 @@ bool BuildEnvironment(Block& block) {
     return !block.Failed;
 }
 
-// The program as the program's own COMSPEC names it, else cmd.exe.
+// The program as the program's own COMSPEC names it, or the default
+// interpreter, which the core names when COMSPEC is not set.
 bool AppendProgram(TextView path, uint32_t& used) {
-    if (path.Empty()) {
-        for (const wchar_t* p = L"cmd.exe"; *p != L'\0'; ++p) Line[used++] = *p;
-        return true;
-    }
     int w = Win32ToWide(path.data, path.size, Line + used, LineRoom - used - 2);
     if (w < 0) return false;
     used += static_cast<uint32_t>(w);
