@@ -58,10 +58,10 @@ struct HostSession {
 };
 alignas(4096) HostSession Session;
 
-// The working lists, each used by one step at a time.
-// The working lists too: each large buffer starts on a page of its own (alignas): a run touches the
-// pages it fills, and the small variables, which the static program's link
-// gathers apart, share none with it.
+// The working lists, each used by one step at a time. Each large buffer
+// starts on a page of its own (alignas): a run touches the pages it fills,
+// and the small variables, which the static program's link gathers apart,
+// share none with them.
 alignas(4096) EntryList Process;  // the process environment, as a layout anew takes it
 alignas(4096) EntryList Entries;  // a block as it stands
 alignas(4096) Bytes<MaxSessionCapacity + 2> TopBytes;
