@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <string>
@@ -342,6 +344,96 @@ TEST(SessionFormat, WhatIsRecordedIsAlwaysReadBack) {
         ASSERT_TRUE(Parse(text, back, error)) << error << " in\n" << text;
         ASSERT_EQ(Changes(back.Changes), Changes(st.Changes));
     }
+}
+
+// The changes between two blocks, against a model that keeps each name's
+// last entry in a map: a name whose last entry differs is set (in the order
+// of those last entries), one that is gone is unset (at its first entry),
+// and an earlier change of a name changed now drops out of the list.
+TEST(SessionFormat, RecordedChangesFollowTheLastEntryOfEachName) {
+    std::mt19937 rng(31);
+    auto name = [&] { return std::string(1, static_cast<char>('A' + rng() % 6)); };
+    auto entry = [&] {
+        switch (rng() % 8) {
+        case 0: return name();                 // no "=": no set line holds it
+        case 1: return "=" + name();           // an empty name
+        default: return name() + "=" + std::to_string(rng() % 3);
+        }
+    };
+    auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=')); };
+    static EntryList from, to;
+    static ChangeList changes;
+    for (int round = 0; round < 2000; ++round) {
+        from.Clear();
+        to.Clear();
+        changes.Clear();
+        std::vector<std::string> f, t;
+        std::vector<Change> earlier;
+        for (int k = static_cast<int>(rng() % 8); k > 0; --k) f.push_back(entry());
+        t = f;
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+            if (!t.empty() && rng() % 2 == 0) t.erase(t.begin() + static_cast<long>(rng() % t.size()));
+            else t.push_back(entry());
+        }
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+            bool set = rng() % 2 == 0;
+            earlier.push_back(Change{set, set ? name() + "=old" : name()});
+        }
+        for (const auto& e : f) from.Add(e.data(), e.size());
+        for (const auto& e : t) to.Add(e.data(), e.size());
+        for (const auto& c : earlier) changes.Add(c.Set, c.Text.data(), c.Text.size());
+
+        std::map<std::string, std::string> lastFrom, lastTo;
+        for (const auto& e : f) lastFrom[nameOf(e)] = e;
+        for (const auto& e : t) lastTo[nameOf(e)] = e;
+        std::vector<Change> now;
+        std::set<std::string> changed;
+        for (size_t k = 0; k < t.size(); ++k) {
+            std::string n = nameOf(t[k]);
+            bool last = true;
+            for (size_t j = k + 1; j < t.size(); ++j) last = last && nameOf(t[j]) != n;
+            if (n.empty() || n == t[k] || !last) continue;
+            auto was = lastFrom.find(n);
+            if (was != lastFrom.end() && was->second == t[k]) continue;
+            now.push_back(Change{true, t[k]});
+            changed.insert(n);
+        }
+        for (const auto& e : f) {
+            std::string n = nameOf(e);
+            if (n.empty() || lastTo.count(n) != 0 || changed.count(n) != 0) continue;
+            now.push_back(Change{false, n});
+            changed.insert(n);
+        }
+        std::vector<Change> expected;
+        for (const auto& c : earlier)
+            if (changed.count(nameOf(c.Text)) == 0) expected.push_back(c);
+        expected.insert(expected.end(), now.begin(), now.end());
+
+        RecordChanges(from, to, changes);
+        ASSERT_EQ(Changes(changes), expected) << "round " << round;
+        ASSERT_FALSE(changes.Text.Over);
+    }
+}
+
+// A change that finds the list full is not dropped unsaid: the list is no
+// longer whole, and the session is not written from it.
+TEST(SessionFormat, AChangeWithoutRoomStopsTheSave) {
+    static SessionState st;
+    st.Reset();
+    st.Capacity = 32768;
+    std::string filler(250, 'N');
+    while (st.Changes.Add(false, filler.data(), filler.size())) {
+    }
+    while (st.Changes.Add(false, "N", 1)) {
+    }
+    static EntryList from, to;
+    from.Clear();
+    to.Clear();
+    to.Add("NEW=1", 5);
+    RecordChanges(from, to, st.Changes);
+    EXPECT_TRUE(st.Changes.Text.Over);
+    static Bytes<MaxSessionFileBytes> out;
+    EXPECT_FALSE(FormatSession(st, out));
 }
 
 TEST(SessionFormat, DamagedTextsNameTheirLine) {

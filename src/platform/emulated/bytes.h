@@ -8,6 +8,22 @@
 
 #include "platform/dos_services.h"
 
+// Whether n bytes at a and b are the same, eight at a time: the C library's
+// memcmp may go byte by byte (musl's does), and the session compares whole
+// blocks of a few kilobytes on every run that opens one.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y) return false;
+    }
+    for (; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 // Bytes gathered in a fixed buffer; what does not fit is dropped and Over set.
 template <uint32_t N>
 struct Bytes {
@@ -56,5 +72,5 @@ struct Bytes {
         } while (v != 0);
         while (n > 0) Add(digits[--n]);
     }
-    bool operator==(const Bytes& o) const { return Size == o.Size && std::memcmp(Data, o.Data, Size) == 0; }
+    bool operator==(const Bytes& o) const { return Size == o.Size && SameBytes(Data, o.Data, Size); }
 };

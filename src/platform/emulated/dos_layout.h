@@ -74,8 +74,14 @@ public:
         SetByte(psp, 0x81, 0x0D);
     }
 
-    // Raw bytes at offset 0 of a segment.
+    // Raw bytes at offset 0 of a segment: in one copy where they lie below
+    // the top of the memory, else byte by byte, wrapping as addresses do.
     void WriteBytes(uint16_t segment, const char* bytes, uint32_t size) {
+        uint32_t at = Linear(segment, 0);
+        if (size <= 0x10000 && at + size <= DosMemoryBytes) {
+            std::memcpy(mem_ + at, bytes, size);
+            return;
+        }
         for (uint32_t k = 0; k < size; ++k) SetByte(segment, static_cast<uint16_t>(k), static_cast<uint8_t>(bytes[k]));
     }
 

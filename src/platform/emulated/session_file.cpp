@@ -106,53 +106,56 @@ bool Fail(SessionError& error, uint32_t line, const char* why) {
 
 // --- Names ---------------------------------------------------------------------
 
-// A name in a text: its bytes up to "=" or the zero byte that ends the text.
-uint32_t NameSize(const char* text) {
-    uint32_t n = 0;
-    while (text[n] != '\0' && text[n] != '=') ++n;
-    return n;
-}
+// A text's name (its bytes up to "=" or the zero byte that ends the text),
+// measured and hashed once: a table compares the hash and the size before
+// the bytes, and measures no text again.
+struct Key {
+    const char* Text;
+    uint32_t Size;
+    uint32_t Hash;
+};
 
-uint32_t HashName(const char* name, uint32_t n) {
+Key KeyOf(const char* text) {
     uint32_t h = 2166136261u;
-    for (uint32_t k = 0; k < n; ++k) h = (h ^ static_cast<unsigned char>(name[k])) * 16777619u;
-    return h;
+    uint32_t n = 0;
+    for (unsigned char c; (c = static_cast<unsigned char>(text[n])) != '\0' && c != '=';) {
+        h = (h ^ c) * 16777619u;
+        ++n;
+    }
+    return Key{text, n, h};
 }
 
-// Texts by their names (each text's name as NameSize reads it), the last
-// put of a name replacing the earlier: open addressing in slots of a fixed
-// pool (TableSlots), cleared only as far as a use needs.
+// Texts by their names, the last put of a name replacing the earlier: open
+// addressing in slots of a fixed pool (TableSlots), cleared only as far as a
+// use needs.
 class NameTable {
 public:
     // Room for `count` names, at most two thirds of the slots taken, in at
     // most `most` slots from `at`.
-    void Reset(uint32_t count, const char** at, uint32_t most) {
+    void Reset(uint32_t count, Key* at, uint32_t most) {
         table_ = at;
         slots_ = 16;
         while (slots_ < count + count / 2 + 2 && slots_ < most) slots_ *= 2;
         std::memset(table_, 0, slots_ * sizeof table_[0]);
     }
     // The first slot after this table's, where the next table may start.
-    const char** End() const { return table_ + slots_; }
-    void Put(const char* text) {
-        const char** slot = Slot(text, NameSize(text));
-        *slot = text;
-    }
+    Key* End() const { return table_ + slots_; }
+    void Put(const Key& key) { *Slot(key) = key; }
     // The text put with this name, or nullptr.
-    const char* Find(const char* text) { return *Slot(text, NameSize(text)); }
+    const char* Find(const Key& key) const { return Slot(key)->Text; }
 
 private:
-    const char** Slot(const char* name, uint32_t n) {
+    Key* Slot(const Key& key) const {
         uint32_t mask = slots_ - 1;
-        for (uint32_t k = HashName(name, n) & mask;; k = (k + 1) & mask) {
-            const char* t = table_[k];
-            if (t == nullptr) return &table_[k];
-            if (NameSize(t) == n && std::memcmp(t, name, n) == 0) return &table_[k];
+        for (uint32_t k = key.Hash & mask;; k = (k + 1) & mask) {
+            Key& t = table_[k];
+            if (t.Text == nullptr) return &t;
+            if (t.Hash == key.Hash && t.Size == key.Size && std::memcmp(t.Text, key.Text, key.Size) == 0) return &t;
         }
     }
 
     uint32_t slots_ = 0;
-    const char** table_ = nullptr;
+    Key* table_ = nullptr;
 };
 
 // Every name in a table is a distinct change or entry. A change takes at
@@ -169,10 +172,9 @@ static_assert(BlockSlots >= 2 * MaxEntries + MaxEntries + 2);
 // The tables used together lie one after the other in one pool, each as
 // large as its use needs: the few dozen names of a run share a page or two
 // in place of a page in each table.
-alignas(4096) const char* TableSlots[ChangeSlots + 2 * BlockSlots];
+alignas(4096) Key TableSlots[ChangeSlots + 2 * BlockSlots];
 NameTable Before;  // changes, or a block's entries: up to ChangeSlots, from the pool's start
 NameTable After, Named;  // a block's entries; two blocks' names: up to BlockSlots each, after Before
-alignas(4096) ChangeList Scratch, Added;
 
 // The text of a change record (after its kind byte).
 const char* ChangeText(const char* record) { return record + 1; }
@@ -347,7 +349,7 @@ bool FormatSession(const SessionState& st, Bytes<MaxSessionFileBytes>& out) {
         out.Add('\n');
     }
     out.Add("end\n");
-    return !out.Over;
+    return !out.Over && !st.Changes.Text.Over;
 }
 
 void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out) {
@@ -359,11 +361,11 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
     const char* at = begin;
     const char* record;
     uint32_t n;
-    while (NextText(at, end, record, n)) Before.Put(ChangeText(record));
+    while (NextText(at, end, record, n)) Before.Put(KeyOf(ChangeText(record)));
     // The set entries (each the last change of its name) go last, in the
     // order of those changes; the room they take is counted first, and they
     // are taken from the change list itself at the end, not gathered apart.
-    auto lastSet = [](const char* r) { return ChangeIsSet(r) && Before.Find(ChangeText(r)) == ChangeText(r); };
+    auto lastSet = [](const char* r) { return ChangeIsSet(r) && Before.Find(KeyOf(ChangeText(r))) == ChangeText(r); };
     uint32_t used = 1;
     for (at = begin; NextText(at, end, record, n);)
         if (lastSet(record)) used += n;  // the entry (n - 1 bytes) and its zero byte
@@ -371,7 +373,7 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
     at = process.Text.Data;
     const char* processEnd = at + process.Text.Size;
     while (NextText(at, processEnd, e, n)) {
-        if (Before.Find(e) != nullptr || used + n + 1 > capacity) continue;
+        if (Before.Find(KeyOf(e)) != nullptr || used + n + 1 > capacity) continue;
         out.Add(e, n);
         used += n + 1;
     }
@@ -380,6 +382,8 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
 }
 
 void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes) {
+    // Most runs leave the block as it was, byte for byte: nothing to record.
+    if (from == to) return;
     const char* fromEnd = from.Text.Data + from.Text.Size;
     const char* toEnd = to.Text.Data + to.Text.Size;
     const char* at;
@@ -387,37 +391,45 @@ void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& chang
     uint32_t n;
     // The last entry of each name in each block.
     Before.Reset(from.Count, TableSlots, ChangeSlots);
-    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) Before.Put(e);
+    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) Before.Put(KeyOf(e));
     After.Reset(to.Count, Before.End(), BlockSlots);
-    for (at = to.Text.Data; NextText(at, toEnd, e, n);) After.Put(e);
-    ChangeList& added = Added;
-    added.Clear();
+    for (at = to.Text.Data; NextText(at, toEnd, e, n);) After.Put(KeyOf(e));
+    // The names this run changed, each at the entry that decides it: a set
+    // at the last entry of its name in `to`, an unset at the first entry in
+    // `from` of a name that `to` no longer holds.
     Named.Reset(from.Count + to.Count, After.End(), BlockSlots);
     for (at = to.Text.Data; NextText(at, toEnd, e, n);) {
-        uint32_t name = NameSize(e);
+        Key key = KeyOf(e);
         // Only what a set line can hold.
-        if (name == 0 || name == n) continue;
-        // Each name once, at its last entry.
-        if (After.Find(e) != e) continue;
-        const char* was = Before.Find(e);
-        if (was != nullptr && std::strcmp(was, e) == 0) continue;
-        added.Add(true, e, n);
-        Named.Put(e);
+        if (key.Size == 0 || key.Size == n) continue;
+        if (After.Find(key) != e) continue;
+        const char* was = Before.Find(key);
+        if (was == nullptr || std::strcmp(was, e) != 0) Named.Put(key);
     }
     for (at = from.Text.Data; NextText(at, fromEnd, e, n);) {
-        uint32_t name = NameSize(e);
-        if (name == 0 || After.Find(e) != nullptr || Named.Find(e) != nullptr) continue;
-        added.Add(false, e, name);
-        Named.Put(e);
+        Key key = KeyOf(e);
+        if (key.Size != 0 && After.Find(key) == nullptr && Named.Find(key) == nullptr) Named.Put(key);
     }
-    if (added.Text.Size == 0) return;
-    // A name changed again gives up its earlier change.
-    Scratch.Clear();
+    // A name changed again gives up its earlier change: the list closes up
+    // over it, in place, and this run's changes follow in block order.
+    Bytes<MaxSessionFileBytes>& list = changes.Text;
+    const uint32_t earlier = list.Size;
+    uint32_t kept = 0;
     const char* record;
-    const char* changesEnd = changes.Text.Data + changes.Text.Size;
-    for (at = changes.Text.Data; NextText(at, changesEnd, record, n);)
-        if (Named.Find(ChangeText(record)) == nullptr) Scratch.Text.Add(record, n + 1);
-    Scratch.Text.Add(added.Text.Data, added.Text.Size);
-    changes.Text.Clear();
-    changes.Text.Add(Scratch.Text.Data, Scratch.Text.Size);
+    for (at = list.Data; NextText(at, list.Data + earlier, record, n);) {
+        if (Named.Find(KeyOf(ChangeText(record))) != nullptr) continue;
+        std::memmove(list.Data + kept, record, n + 1);
+        kept += n + 1;
+    }
+    list.Size = kept;
+    bool whole = true;
+    for (at = to.Text.Data; NextText(at, toEnd, e, n);)
+        if (Named.Find(KeyOf(e)) == e) whole = changes.Add(true, e, n) && whole;
+    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) {
+        Key key = KeyOf(e);
+        if (Named.Find(key) == e) whole = changes.Add(false, e, key.Size) && whole;
+    }
+    // A change that found no room must not be lost unsaid: the save refuses
+    // a list that is not whole.
+    if (!whole) list.Over = true;
 }
