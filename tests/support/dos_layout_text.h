@@ -64,6 +64,8 @@ inline std::vector<std::string> Entries(const DosLayout& layout, uint16_t segmen
 
 inline TwoProcesses BuildTwoProcesses(DosLayout& layout, std::string_view topEnv, uint16_t topParagraphs,
                                       std::string_view ownEnv, uint16_t ownParagraphs) {
-    return BuildTwoProcesses(layout, BlockBytes{topEnv.data(), static_cast<uint32_t>(topEnv.size())}, topParagraphs,
-                             BlockBytes{ownEnv.data(), static_cast<uint32_t>(ownEnv.size())}, ownParagraphs);
+    TwoProcesses p = BuildTwoProcesses(layout, topParagraphs, ownParagraphs);
+    layout.WriteBytes(p.TopEnv, topEnv.data(), static_cast<uint32_t>(topEnv.size()));
+    layout.WriteBytes(p.OwnEnv, ownEnv.data(), static_cast<uint32_t>(ownEnv.size()));
+    return p;
 }

@@ -106,16 +106,12 @@ struct TwoProcesses {
 // Paragraphs that hold `bytes` bytes.
 inline uint16_t ParagraphsFor(uint32_t bytes) { return static_cast<uint16_t>((bytes + 15) / 16); }
 
-// topEnv and ownEnv: the blocks' bytes (the entries and the terminator, and
-// for the program's own block whatever DOS appends after the terminator); the
-// capacities in paragraphs must hold them.
-struct BlockBytes {
-    const char* Data;
-    uint32_t Size;
-};
-inline TwoProcesses BuildTwoProcesses(DosLayout& layout, BlockBytes topEnv, uint16_t topParagraphs,
-                                      BlockBytes ownEnv, uint16_t ownParagraphs) {
-    constexpr uint16_t InterpreterParagraphs = 0x00C0;  // a resident COMMAND.COM of 3 KiB
+// A resident COMMAND.COM of 3 KiB.
+constexpr uint16_t InterpreterParagraphs = 0x00C0;
+
+// The blocks' capacities are in paragraphs; their bytes are the caller's to
+// write, at offset 0 of TopEnv and OwnEnv.
+inline TwoProcesses BuildTwoProcesses(DosLayout& layout, uint16_t topParagraphs, uint16_t ownParagraphs) {
     TwoProcesses p{};
     p.TopPsp = layout.Allocate(InterpreterParagraphs, 0);
     layout.SetOwner(p.TopPsp, p.TopPsp);
@@ -126,7 +122,5 @@ inline TwoProcesses BuildTwoProcesses(DosLayout& layout, BlockBytes topEnv, uint
     p.OwnPsp = layout.Allocate(static_cast<uint16_t>(DosLayout::TopOfMemory - ownPsp), ownPsp);
     layout.WritePsp(p.TopPsp, p.TopPsp, p.TopEnv);
     layout.WritePsp(p.OwnPsp, p.TopPsp, p.OwnEnv);
-    layout.WriteBytes(p.TopEnv, topEnv.Data, topEnv.Size);
-    layout.WriteBytes(p.OwnEnv, ownEnv.Data, ownEnv.Size);
     return p;
 }

@@ -49,6 +49,23 @@ void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
     }
 }
 
+bool EntriesInPlace(uint16_t segment, uint32_t capacity, EntryView& out) {
+    uint32_t origin = DosLayout::Linear(segment, 0);
+    if (origin + capacity > DosMemoryBytes) return false;
+    const char* at = reinterpret_cast<const char*>(MachineMemory) + origin;
+    const char* end = at + capacity;
+    out = EntryView{at, 0, 0};
+    for (const char* e = at; e < end;) {
+        const void* zero = std::memchr(e, '\0', static_cast<size_t>(end - e));
+        if (zero == nullptr) return false;  // the last entry runs to the block's end
+        if (zero == e) break;
+        ++out.Count;
+        e = static_cast<const char*>(zero) + 1;
+        out.Size = static_cast<uint32_t>(e - at);
+    }
+    return true;
+}
+
 uint8_t MemReadByte(uint16_t segment, uint16_t offset) {
     EnsureBuilt();
     return MachineMemory[DosLayout::Linear(segment, offset)];

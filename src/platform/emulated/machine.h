@@ -23,6 +23,12 @@ uint32_t CapacityOf(uint16_t block);
 // The entries of the block at `segment`, read up to its empty entry or its
 // capacity, whichever comes first, as the program reads them.
 void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out);
+// The same entries where they lie, when each ends with its zero byte inside
+// a block below the top of the memory (every block that a run leaves as it
+// found it, or changed through the program's own services): a run that
+// compares a block with what it was then copies none of it. False otherwise,
+// and ReadEntries gathers them.
+bool EntriesInPlace(uint16_t segment, uint32_t capacity, EntryView& out);
 
 // --- The session's life (session_life.cpp) -----------------------------------
 

@@ -381,24 +381,24 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
         if (lastSet(record)) out.Add(ChangeText(record), n - 1);
 }
 
-void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes) {
+void RecordChanges(const EntryView& from, const EntryView& to, ChangeList& changes) {
     // Most runs leave the block as it was, byte for byte: nothing to record.
     if (from == to) return;
-    const char* fromEnd = from.Text.Data + from.Text.Size;
-    const char* toEnd = to.Text.Data + to.Text.Size;
+    const char* fromEnd = from.Data + from.Size;
+    const char* toEnd = to.Data + to.Size;
     const char* at;
     const char* e;
     uint32_t n;
     // The last entry of each name in each block.
     Before.Reset(from.Count, TableSlots, ChangeSlots);
-    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) Before.Put(KeyOf(e));
+    for (at = from.Data; NextText(at, fromEnd, e, n);) Before.Put(KeyOf(e));
     After.Reset(to.Count, Before.End(), BlockSlots);
-    for (at = to.Text.Data; NextText(at, toEnd, e, n);) After.Put(KeyOf(e));
+    for (at = to.Data; NextText(at, toEnd, e, n);) After.Put(KeyOf(e));
     // The names this run changed, each at the entry that decides it: a set
     // at the last entry of its name in `to`, an unset at the first entry in
     // `from` of a name that `to` no longer holds.
     Named.Reset(from.Count + to.Count, After.End(), BlockSlots);
-    for (at = to.Text.Data; NextText(at, toEnd, e, n);) {
+    for (at = to.Data; NextText(at, toEnd, e, n);) {
         Key key = KeyOf(e);
         // Only what a set line can hold.
         if (key.Size == 0 || key.Size == n) continue;
@@ -406,7 +406,7 @@ void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& chang
         const char* was = Before.Find(key);
         if (was == nullptr || std::strcmp(was, e) != 0) Named.Put(key);
     }
-    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) {
+    for (at = from.Data; NextText(at, fromEnd, e, n);) {
         Key key = KeyOf(e);
         if (key.Size != 0 && After.Find(key) == nullptr && Named.Find(key) == nullptr) Named.Put(key);
     }
@@ -423,9 +423,9 @@ void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& chang
     }
     list.Size = kept;
     bool whole = true;
-    for (at = to.Text.Data; NextText(at, toEnd, e, n);)
+    for (at = to.Data; NextText(at, toEnd, e, n);)
         if (Named.Find(KeyOf(e)) == e) whole = changes.Add(true, e, n) && whole;
-    for (at = from.Text.Data; NextText(at, fromEnd, e, n);) {
+    for (at = from.Data; NextText(at, fromEnd, e, n);) {
         Key key = KeyOf(e);
         if (Named.Find(key) == e) whole = changes.Add(false, e, key.Size) && whole;
     }

@@ -63,6 +63,16 @@ struct EntryList {
     bool operator==(const EntryList& o) const { return Count == o.Count && Text == o.Text; }
 };
 
+// Entries as they lie in a block or a list, each followed by its zero byte:
+// what RecordChanges compares, without a copy of either.
+struct EntryView {
+    const char* Data = nullptr;
+    uint32_t Size = 0;   // the entries' bytes, not the block's terminating zero
+    uint32_t Count = 0;  // of entries
+    bool operator==(const EntryView& o) const { return Count == o.Count && Size == o.Size && SameBytes(Data, o.Data, Size); }
+};
+inline EntryView ViewOf(const EntryList& list) { return EntryView{list.Text.Data, list.Text.Size, list.Count}; }
+
 // Walks the zero-ended texts of a buffer: `at` moves to the next.
 inline bool NextText(const char*& at, const char* end, const char*& text, uint32_t& size) {
     if (at >= end) return false;
@@ -124,4 +134,7 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
 // name (the last entry of a name counts, as the program reads it); a name
 // changed again replaces its earlier change. An entry that no set line can
 // hold (no "=", or an empty name) is never recorded.
-void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes);
+void RecordChanges(const EntryView& from, const EntryView& to, ChangeList& changes);
+inline void RecordChanges(const EntryList& from, const EntryList& to, ChangeList& changes) {
+    RecordChanges(ViewOf(from), ViewOf(to), changes);
+}

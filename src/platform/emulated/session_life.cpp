@@ -63,11 +63,16 @@ alignas(4096) HostSession Session;
 // and the small variables, which the static program's link gathers apart,
 // share none with them.
 alignas(4096) EntryList Process;  // the process environment, as a layout anew takes it
-alignas(4096) EntryList Entries;  // a block as it stands
-alignas(4096) Bytes<MaxSessionCapacity + 2> TopBytes;
-alignas(4096) Bytes<MaxSessionCapacity + 2 + 2 + ProgramPathBytes + 1> OwnBytes;
+alignas(4096) EntryList Entries;  // a block as it stands, where it cannot be seen in place
+// The program's own block kept across a layout anew, which only a run that
+// started a child makes.
+alignas(4096) Bytes<0x10000> KeptOwn;
 alignas(4096) Bytes<MaxSessionFileBytes> FileText;
 alignas(4096) SessionState Now;
+
+// The program's path, which DOS appends to its own block after the word 1.
+char ProgramPath[ProgramPathBytes];
+uint32_t ProgramPathSize = 0;
 
 // The process variables that the block has no room for: how many, and the
 // first one's name, which the console names.
@@ -134,40 +139,57 @@ bool ReadSession() {
     return true;
 }
 
-// The bytes of a block holding these entries: each with its zero byte, then
-// the terminating zero byte; no entries, two zero bytes.
-template <uint32_t N>
-void BlockOf(const EntryList& entries, Bytes<N>& out) {
-    out.Clear();
-    // The size never passes the list's capacity; saying so lets the
-    // compiler see that the copy stays inside the list.
-    uint32_t size = entries.Text.Size;
-    if (size > entries.Text.Capacity) size = entries.Text.Capacity;
-    out.Add(entries.Text.Data, size);
-    out.Add('\0');
-    if (entries.Count == 0) out.Add('\0');
+// The bytes that a block holding these entries takes: each entry with its
+// zero byte, then the terminating zero byte; no entries, two zero bytes.
+uint32_t BlockSize(const EntryList& entries) { return entries.Text.Size + (entries.Count == 0 ? 2 : 1); }
+
+// Writes the entries as a block at offset 0 of `segment`, where the layout
+// has room for them; the bytes written.
+uint16_t WriteBlock(DosLayout& layout, uint16_t segment, const EntryList& entries) {
+    layout.WriteBytes(segment, entries.Text.Data, entries.Text.Size);
+    uint16_t end = static_cast<uint16_t>(entries.Text.Size);
+    layout.SetByte(segment, end++, 0);
+    if (entries.Count == 0) layout.SetByte(segment, end++, 0);
+    return end;
 }
+
+// The program's own block as DOS starts it: its entries, then the word 1 and
+// the program's path.
+uint32_t OwnBlockSize() { return BlockSize(Session.OwnStart) + 2 + ProgramPathSize + 1; }
+void WriteOwnBlock(DosLayout& layout, uint16_t segment) {
+    uint16_t at = WriteBlock(layout, segment, Session.OwnStart);
+    layout.SetWord(segment, at, 1);
+    at = static_cast<uint16_t>(at + 2);
+    for (uint32_t k = 0; k < ProgramPathSize; ++k)
+        layout.SetByte(segment, static_cast<uint16_t>(at + k), static_cast<uint8_t>(ProgramPath[k]));
+    layout.SetByte(segment, static_cast<uint16_t>(at + ProgramPathSize), 0);
+}
+// The block as the run left it, across a layout anew.
+void WriteKeptOwn(DosLayout& layout, uint16_t segment) { layout.WriteBytes(segment, KeptOwn.Data, KeptOwn.Size); }
 
 // Whether the machine's memory holds a layout already.
 bool Laid = false;
 
+// The host's first arena header: where the top-level interpreter's block of
+// InterpreterParagraphs ends, its environment block starts on a page, and so
+// does the block after a session's block of whole kilobytes (4 KiB and up):
+// the headers, the PSPs and the blocks' starts of a run lie on three pages.
+constexpr uint16_t HostFirstMcb = 0x0200 - (1 + InterpreterParagraphs + 1);
+static_assert(HostFirstMcb >= DosLayout::DefaultFirstMcb);
+
 // Lays out the two processes: the top-level block as the session (or the
-// process environment, `process`) gives it, the program's own block from
-// OwnBytes.
-void Lay(uint16_t ownParagraphs, const EntryList& process) {
+// process environment, `process`) gives it, the program's own block as
+// `writeOwn` writes it.
+void Lay(uint16_t ownParagraphs, const EntryList& process, void (*writeOwn)(DosLayout&, uint16_t)) {
     EntryList& top = Session.StartBlock;
     uint16_t topParagraphs;
     if (Session.Existed) {
         ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
-    } else {
-        top = process;
-    }
-    BlockOf(top, TopBytes);
-    if (Session.Existed) {
         topParagraphs = static_cast<uint16_t>(Session.Loaded.Capacity / 16);
         MachineVersion = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
     } else {
-        topParagraphs = RoomyParagraphs(TopBytes.Size);
+        top = process;
+        topParagraphs = RoomyParagraphs(BlockSize(top));
         MachineVersion = DefaultVersion;
         Session.Loaded.Reset();
     }
@@ -176,9 +198,10 @@ void Lay(uint16_t ownParagraphs, const EntryList& process) {
     // the pages of the blocks it lays out and uses.
     if (Laid) std::memset(MachineMemory, 0, sizeof MachineMemory);
     Laid = true;
-    DosLayout layout(MachineMemory);
-    MachineProcs = BuildTwoProcesses(layout, BlockBytes{TopBytes.Data, TopBytes.Size}, topParagraphs,
-                                     BlockBytes{OwnBytes.Data, OwnBytes.Size}, ownParagraphs);
+    DosLayout layout(MachineMemory, HostFirstMcb);
+    MachineProcs = BuildTwoProcesses(layout, topParagraphs, ownParagraphs);
+    WriteBlock(layout, MachineProcs.TopEnv, top);
+    writeOwn(layout, MachineProcs.OwnEnv);
 }
 
 void Build() {
@@ -192,13 +215,8 @@ void Build() {
     ProcessEntries(Session.OwnStart);
     if (Dropped.Count > 0) SayVariablesDropped(Dropped);
     if (named) Session.Existed = ReadSession();
-    // The program's own block: its entries, then the word 1 and its path.
-    BlockOf(Session.OwnStart, OwnBytes);
-    OwnBytes.Add("\x01\x00", 2);
-    char path[ProgramPathBytes];
-    OwnBytes.Add(path, HostProgramPath(path, sizeof path));
-    OwnBytes.Add('\0');
-    Lay(RoomyParagraphs(OwnBytes.Size), Session.OwnStart);
+    ProgramPathSize = static_cast<uint32_t>(HostProgramPath(ProgramPath, sizeof ProgramPath));
+    Lay(RoomyParagraphs(OwnBlockSize()), Session.OwnStart, WriteOwnBlock);
     if (Stage == Phase::Building) Stage = Phase::NoSession;
 }
 
@@ -206,43 +224,59 @@ void Build() {
 // top-level block from the file, the program's own block as it stood.
 void Relay() {
     uint32_t ownCapacity = CapacityOf(MachineProcs.OwnEnv);
-    OwnBytes.Clear();
-    OwnBytes.Add(reinterpret_cast<const char*>(MachineMemory) + DosLayout::Linear(MachineProcs.OwnEnv, 0), ownCapacity);
+    KeptOwn.Clear();
+    KeptOwn.Add(reinterpret_cast<const char*>(MachineMemory) + DosLayout::Linear(MachineProcs.OwnEnv, 0), ownCapacity);
     ProcessEntries(Process);
-    Lay(static_cast<uint16_t>(ownCapacity / 16), Process);
+    Lay(static_cast<uint16_t>(ownCapacity / 16), Process, WriteKeptOwn);
 }
 
-// What the run changed in the top-level block, added to `changes`.
-void TopChanges(ChangeList& changes) {
-    ReadEntries(MachineProcs.TopEnv, CapacityOf(MachineProcs.TopEnv), Entries);
-    RecordChanges(Session.StartBlock, Entries, changes);
+// A block's entries as they stand: where they lie when they can be seen
+// there, else gathered into Entries.
+EntryView BlockNow(uint16_t segment) {
+    EntryView view;
+    uint32_t capacity = CapacityOf(segment);
+    if (EntriesInPlace(segment, capacity, view)) return view;
+    ReadEntries(segment, capacity, Entries);
+    return ViewOf(Entries);
 }
 
 // The session as the run leaves it: the changes of this run added to the
 // earlier ones.
-void CurrentSession(SessionState& st) {
+void CurrentSession(SessionState& st, const EntryView& top) {
     st.DosMajor = MachineVersion.Major;
     st.DosMinor = MachineVersion.Minor;
     st.Capacity = static_cast<uint16_t>(CapacityOf(MachineProcs.TopEnv));
     st.Changes.Clear();
     st.Changes.Text.Add(Session.Loaded.Changes.Text.Data, Session.Loaded.Changes.Text.Size);
-    TopChanges(st.Changes);
+    RecordChanges(ViewOf(Session.StartBlock), top, st.Changes);
+}
+
+// Whether the session read stands as it was: the block as it started, the
+// same version and capacity. Most runs leave it so, and then build no new
+// session to find that out.
+bool Unchanged(const EntryView& top) {
+    const SessionState& was = Session.Loaded;
+    return Session.Existed && MachineVersion.Major == was.DosMajor && MachineVersion.Minor == was.DosMinor &&
+           CapacityOf(MachineProcs.TopEnv) == was.Capacity && top == ViewOf(Session.StartBlock);
 }
 
 // Saves the session when the run changed it (or it is new) and lets go of
 // the lock; the run ends, said, when the save fails.
 void SaveAndRelease() {
-    CurrentSession(Now);
+    EntryView top = BlockNow(MachineProcs.TopEnv);
     bool saved = true;
-    if (!Session.Existed || !(Now == Session.Loaded)) {
-        if (!FormatSession(Now, FileText)) {
-            Why.Add("the session would pass the largest session file");
-            saved = false;
-        } else {
-            // No break may end the process half-way through the save.
-            HostHoldBreaks(true);
-            saved = SaveSessionFile(FileText.Data, FileText.Size, Why);
-            HostHoldBreaks(false);
+    if (!Unchanged(top)) {
+        CurrentSession(Now, top);
+        if (!Session.Existed || !(Now == Session.Loaded)) {
+            if (!FormatSession(Now, FileText)) {
+                Why.Add("the session would pass the largest session file");
+                saved = false;
+            } else {
+                // No break may end the process half-way through the save.
+                HostHoldBreaks(true);
+                saved = SaveSessionFile(FileText.Data, FileText.Size, Why);
+                HostHoldBreaks(false);
+            }
         }
     }
     CloseSessionFile();
@@ -257,16 +291,15 @@ void EnsureBuilt() {
 
 void HostOwnChanges(ChangeList& out) {
     EnsureBuilt();
-    ReadEntries(MachineProcs.OwnEnv, CapacityOf(MachineProcs.OwnEnv), Entries);
     out.Clear();
-    RecordChanges(Session.OwnStart, Entries, out);
+    RecordChanges(ViewOf(Session.OwnStart), BlockNow(MachineProcs.OwnEnv), out);
 }
 
 void HostBeforeExit() {
     if (Stage == Phase::NoSession) {
         Stage = Phase::Closed;
         Now.Changes.Clear();
-        TopChanges(Now.Changes);
+        RecordChanges(ViewOf(Session.StartBlock), BlockNow(MachineProcs.TopEnv), Now.Changes);
         SayNotKept(Now.Changes);
         return;
     }
