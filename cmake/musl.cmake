@@ -55,6 +55,16 @@ if(MUSL_INCLUDE AND EXISTS ${MUSL_INCLUDE}/stdio.h)
   # variables of every object, musl's too, on a few pages after them.
   list(APPEND TEMPORAX_MUSL_COMPILE -ffunction-sections -fdata-sections)
   list(APPEND TEMPORAX_MUSL_LINK -Wl,--gc-sections -Wl,--sort-section=alignment)
+  # On x86-64 the buffers over 4000 bytes go to the large-data section,
+  # which the linker puts after the rest, so that the small variables stay
+  # on the page of the initialised data; and the code is not position-
+  # independent (the static program is never moved), so that the tables of
+  # pointers are constants among the code, not data to relocate: the data
+  # that every run writes then lies on one page.
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    list(APPEND TEMPORAX_MUSL_COMPILE -fno-pie -mcmodel=medium -mlarge-data-threshold=4000)
+    list(APPEND TEMPORAX_MUSL_LINK -no-pie)
+  endif()
   # And the headers, code and constants in one read-only mapping, as linkers
   # made them before 2018, in place of three: the first touch of it maps the
   # pages around, where three mappings cost a fault each.

@@ -17,10 +17,11 @@
 namespace {
 
 // The session file as TEMPORAX_DOSMEM names it (made absolute), and the file
-// itself, every link followed.
-// A page each, on pages of their own.
+// itself, every link followed: the name itself where it is no link, so that
+// a run touches the page of the second only where a link is followed.
 alignas(4096) char Named[PATH_MAX];
-alignas(4096) char Target[PATH_MAX];
+alignas(4096) char Resolved[PATH_MAX];
+char* Target = Named;
 int Fd = -1;          // holds the exclusive lock
 struct stat Found {};  // the file as it was found (owner, group, mode)
 // This run made the file: when its first save fails, it goes again, so that
@@ -69,10 +70,11 @@ enum class Links { Followed, Foreign, Failed };
 // it is created there. The run resolves links itself, so the kernel's rule
 // for links in sticky folders never applies: the owner check stands in.
 Links ResolveLinks(LongText& why) {
-    std::strcpy(Target, Named);
+    Target = Named;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(Target, &st) != 0 || !S_ISLNK(st.st_mode)) return Links::Followed;
+        if (Target == Named) Target = std::strcpy(Resolved, Named);
         if (!TrustedOwner(st.st_uid)) {
             why.Add(Target);
             return Links::Foreign;
@@ -88,7 +90,7 @@ Links ResolveLinks(LongText& why) {
             // Relative to the link's own folder.
             const char* slash = std::strrchr(Target, '/');
             size_t folder = slash == nullptr ? 0 : static_cast<size_t>(slash - Target) + 1;
-            if (folder + static_cast<size_t>(n) >= sizeof Target) {
+            if (folder + static_cast<size_t>(n) >= sizeof Resolved) {
                 Errno(why, ENAMETOOLONG);
                 return Links::Failed;
             }
