@@ -10,6 +10,7 @@
 # which take the place of musl's simple ones on the hot path: a file for the
 # target's processor where there is one, as musl keeps its own).
 set(TEMPORAX_MUSL OFF)
+set(TEMPORAX_MUSL_LINK_DEPENDS "")
 find_program(MUSL_GCC musl-gcc)
 if(MUSL_GCC AND EXISTS "${MUSL_GCC}" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # musl-gcc is a one-line script that hands gcc its specs file; the specs
@@ -64,6 +65,11 @@ if(MUSL_INCLUDE AND EXISTS ${MUSL_INCLUDE}/stdio.h)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     list(APPEND TEMPORAX_MUSL_COMPILE -fno-pie -mcmodel=medium -mlarge-data-threshold=4000)
     list(APPEND TEMPORAX_MUSL_LINK -no-pie)
+    # The code of the main job's runs first, with the constants, inside the
+    # first 64 KiB of code that the kernel maps around a run's first touch
+    # (scripts/hot_text.py writes the list and says why).
+    list(APPEND TEMPORAX_MUSL_LINK -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/hot_text.ld)
+    set(TEMPORAX_MUSL_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/hot_text.ld)
   endif()
   # And the headers, code and constants in one read-only mapping, as linkers
   # made them before 2018, in place of three: the first touch of it maps the

@@ -142,6 +142,50 @@ def session_writes(valgrind, temporax, work, env):
     return total, scan / ((WRITES - 1) * filler_bytes), problems
 
 
+def code_segments(program):
+    """The program's executable segments, (start, end) each, in order."""
+    out = subprocess.run(["readelf", "-lW", program], capture_output=True, text=True, check=True).stdout
+    segments = []
+    for line in out.splitlines():
+        p = line.split()
+        if p and p[0] == "LOAD" and "E" in p[6:-1]:
+            start = int(p[2], 16)
+            segments.append((start, start + int(p[5], 16)))
+    return segments
+
+
+def outside_first_segment(valgrind, temporax, work, env):
+    """Where the static program's link gives the main job's code a segment
+    of its own (cmake/hot_text.ld), the functions that the P and V runs
+    execute outside it: each such function costs every run a second window
+    of code, mapped and counted in its peak memory."""
+    segments = code_segments(temporax)
+    if len(segments) < 2:
+        return []
+    first, rest = segments[0], segments[1:]
+    session = os.path.join(work, "LAYOUT.SES")
+    with open(session, "w") as f:
+        f.write("temporax-session 2\ndos 5.00\ncapacity 32768\n")
+    v_env = dict(env, TEMPORAX_DOSMEM=session)
+    # The first V run saves the session; the measured one finds it as it left it.
+    subprocess.run([temporax, "D1", "F1", "VYESTERDAY"], cwd=work, env=v_env, capture_output=True, check=True)
+    found = set()
+    out = os.path.join(work, "layout.out")
+    for argv, run_env in (([temporax, "D1", "F1", "PYESTERDAY"], env), ([temporax, "D1", "F1", "VYESTERDAY"], v_env)):
+        subprocess.run([valgrind, "--tool=callgrind", "--dump-instr=yes", "--compress-pos=no", "--compress-strings=no",
+                        f"--callgrind-out-file={out}"] + argv, cwd=work, env=run_env, capture_output=True, check=True)
+        function = None
+        with open(out) as f:
+            for line in f:
+                if line.startswith("fn="):
+                    function = line[3:].strip()
+                elif line.startswith("0x"):
+                    at = int(line.split()[0], 16)
+                    if not first[0] <= at < first[1] and any(s <= at < e for s, e in rest):
+                        found.add(function)
+    return sorted(found)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--valgrind", default="valgrind")
@@ -193,6 +237,11 @@ def main():
 
         writes_ir, scan_byte, found = session_writes(args.valgrind, temporax, work, ENV)
         problems += found
+
+        outside = outside_first_segment(args.valgrind, temporax, work, ENV)
+        if outside:
+            problems.append("the P and V runs execute code outside the program's first segment ("
+                            + ", ".join(outside) + "): list it anew with scripts/hot_text.py BUILD")
 
         # Runs with known output: Now-free, or at Now fixed by TEMPORAX_NOW
         # (the measured run's own words).
