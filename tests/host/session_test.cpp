@@ -69,8 +69,16 @@ bool Parse(const std::string& text, SessionState& st, std::string& error) {
     return ok;
 }
 
+// Room for a formatted session file, as the program lends it.
+Room& FormatRoom() {
+    static char text[MaxSessionFileBytes];
+    static Room out;
+    out.Lend(text, sizeof text);
+    return out;
+}
+
 std::string Format(const SessionState& st) {
-    static Bytes<MaxSessionFileBytes> out;
+    Room& out = FormatRoom();
     EXPECT_TRUE(FormatSession(st, out));
     return std::string(out.Data, out.Size);
 }
@@ -432,8 +440,7 @@ TEST(SessionFormat, AChangeWithoutRoomStopsTheSave) {
     to.Add("NEW=1", 5);
     RecordChanges(from, to, st.Changes);
     EXPECT_TRUE(st.Changes.Text.Over);
-    static Bytes<MaxSessionFileBytes> out;
-    EXPECT_FALSE(FormatSession(st, out));
+    EXPECT_FALSE(FormatSession(st, FormatRoom()));
 }
 
 TEST(SessionFormat, DamagedTextsNameTheirLine) {

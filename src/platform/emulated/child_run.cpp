@@ -15,7 +15,7 @@ constexpr uint16_t NotEnoughMemory = 8;
 constexpr size_t NestingNameSize = sizeof NestingVariable - 1;
 
 // This run's level-0 changes and then the child's nesting count.
-alignas(4096) ChangeList Changes;  // on pages of its own, touched only for a child
+ChangeList Changes;  // its room taken only for a child
 
 struct Found {
     unsigned Runs = 0;

@@ -20,8 +20,7 @@ int HexValue(char c) {
     return -1;
 }
 
-template <uint32_t N>
-void Encode(Bytes<N>& out, const char* e, uint32_t size) {
+void Encode(Room& out, const char* e, uint32_t size) {
     static const char Hex[] = "0123456789ABCDEF";
     for (uint32_t k = 0; k < size; ++k) {
         unsigned char b = static_cast<unsigned char>(e[k]);
@@ -188,7 +187,20 @@ uint32_t CountTexts(const char* p, uint32_t size) {
 
 }  // namespace
 
+void LendLastingRoom(Room& room, uint32_t capacity) {
+    // The lists that take room here are static and take it once: the
+    // changes a child is handed, the lists of a layout anew and of a save,
+    // and a test's lists. Each starts on a page, as the buffers do.
+    alignas(4096) static char store[8u << 20];
+    static uint32_t used = 0;
+    uint32_t rest = static_cast<uint32_t>(sizeof store) - used;
+    if (capacity > rest) capacity = rest;
+    room.Lend(store + used, capacity);
+    used += (capacity + 4095) & ~4095u;
+}
+
 bool EntryList::Add(const char* entry, size_t size) {
+    Ensure();
     if (size + 1 > Text.Capacity - Text.Size) return false;
     Text.Add(entry, size);
     Text.Add('\0');
@@ -197,6 +209,7 @@ bool EntryList::Add(const char* entry, size_t size) {
 }
 
 bool ChangeList::Add(bool set, const char* text, size_t size) {
+    Ensure();
     if (size + 2 > Text.Capacity - Text.Size) return false;
     Text.Add(set ? 's' : 'u');
     Text.Add(text, size);
@@ -229,7 +242,7 @@ const char* ReadChange(const char* line, uint32_t n, SessionState& st, Reading& 
     // undecoded text fits there (the decoded one is never longer): no copy,
     // and no page of the buffer apart. Else in that buffer, since the
     // decoded text may still fit.
-    Bytes<MaxSessionFileBytes>& list = st.Changes.Text;
+    Room& list = st.Changes.Text;
     bool inPlace = n - skip + 2 <= list.Capacity - list.Size;
     char* out = inPlace ? list.Data + list.Size + 1 : decoded;
     const char* why = nullptr;
@@ -283,6 +296,7 @@ const char* ReadLine(const char* line, uint32_t n, SessionState& st, Reading& r)
 
 bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionError& error) {
     st.Reset();
+    st.Changes.Ensure();
     Reading r;
     bool needEnd = false, lastCut = false;
     uint32_t number = 0;
@@ -321,7 +335,7 @@ bool ParseSession(const char* text, uint32_t size, SessionState& st, SessionErro
     return true;
 }
 
-bool FormatSession(const SessionState& st, Bytes<MaxSessionFileBytes>& out) {
+bool FormatSession(const SessionState& st, Room& out) {
     out.Clear();
     out.Add(Magic3);
     out.Add(
@@ -412,7 +426,7 @@ void RecordChanges(const EntryView& from, const EntryView& to, ChangeList& chang
     }
     // A name changed again gives up its earlier change: the list closes up
     // over it, in place, and this run's changes follow in block order.
-    Bytes<MaxSessionFileBytes>& list = changes.Text;
+    Room& list = changes.Text;
     const uint32_t earlier = list.Size;
     uint32_t kept = 0;
     const char* record;

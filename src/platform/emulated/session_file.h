@@ -46,12 +46,32 @@ constexpr uint16_t MaxSessionCapacity = 32768;  // COMMAND.COM's largest environ
 // written the same way, 7 bytes a block byte ("unset " and its line end).
 constexpr uint32_t MaxSessionFileBytes = 12u * MaxSessionCapacity + 1024;
 
+// Room for a list that was lent none: taken at its first use, once, from a
+// store for lists that last through the run. The session's own lists are
+// lent theirs in its working room instead (session_life.cpp).
+void LendLastingRoom(Room& room, uint32_t capacity);
+
 // The entries of an environment block, each followed by its zero byte, in
 // block order: no entry is empty.
 struct EntryList {
-    uint32_t Count = 0;  // first, on the page where the text starts
-    Bytes<MaxSessionCapacity> Text;
+    uint32_t Count = 0;
+    Room Text;  // of MaxSessionCapacity bytes where it was lent none
 
+    EntryList() = default;
+    EntryList(const EntryList&) = delete;
+    // A copy takes the entries into this list's own room.
+    EntryList& operator=(const EntryList& o) {
+        if (this != &o) {
+            Clear();
+            Ensure();
+            Text.Add(o.Text.Data, o.Text.Size);
+            Count = o.Count;
+        }
+        return *this;
+    }
+    void Ensure() {
+        if (Text.Data == nullptr) LendLastingRoom(Text, MaxSessionCapacity);
+    }
     void Clear() {
         Text.Clear();
         Count = 0;
@@ -85,8 +105,14 @@ inline bool NextText(const char*& at, const char* end, const char*& text, uint32
 // The changes, in order: each a kind byte ('s' set, 'u' unset), the entry
 // (set) or the name (unset), and a zero byte.
 struct ChangeList {
-    Bytes<MaxSessionFileBytes> Text;
+    Room Text;  // of MaxSessionFileBytes bytes where it was lent none
 
+    ChangeList() = default;
+    ChangeList(const ChangeList&) = delete;
+    ChangeList& operator=(const ChangeList&) = delete;
+    void Ensure() {
+        if (Text.Data == nullptr) LendLastingRoom(Text, MaxSessionFileBytes);
+    }
     void Clear() { Text.Clear(); }
     bool Add(bool set, const char* text, size_t size);
     bool operator==(const ChangeList& o) const { return Text == o.Text; }
@@ -120,7 +146,7 @@ using SessionError = Bytes<200>;
 bool ParseSession(const char* text, uint32_t size, SessionState& out, SessionError& error);
 
 // Always format 3; false when the text would not fit a session file.
-bool FormatSession(const SessionState& state, Bytes<MaxSessionFileBytes>& out);
+bool FormatSession(const SessionState& state, Room& out);
 
 // The name of an entry: its bytes up to its first "=" (or its end).
 uint32_t EntryNameSize(const char* entry, uint32_t size);

@@ -47,7 +47,6 @@ struct HostSession {
     // version apply. Else the session starts now and is saved even if the
     // run changes nothing.
     bool Existed = false;
-    LongText Named;       // as TEMPORAX_DOSMEM names it, for messages
     SessionState Loaded;  // as read, or the new session's start
     // What this run's changes are taken against: the top-level block at the
     // start (the process environment with the file's changes).
@@ -55,20 +54,43 @@ struct HostSession {
     // What the program's own block started as: the level-0 writes and
     // removals that a child inherits are taken against it.
     EntryList OwnStart;
+    // Last, so that the lists' places above and the start of the name share
+    // one page.
+    LongText Named;  // as TEMPORAX_DOSMEM names it, for messages
 };
 alignas(4096) HostSession Session;
 
-// The working lists, each used by one step at a time. Each large buffer
-// starts on a page of its own (alignas): a run touches the pages it fills,
-// and the small variables, which the static program's link gathers apart,
-// share none with them.
-alignas(4096) EntryList Process;  // the process environment, as a layout anew takes it
-alignas(4096) EntryList Entries;  // a block as it stands, where it cannot be seen in place
+// The session's working room: the lists of Session and the file's text one
+// after the other, each lent the rest of the room to fill and then keeping
+// only what it filled, so that the few kilobytes of a run's lists share a
+// page or two, where a buffer each took a page each. The program's own start
+// comes first and stays; the rest is lent anew when the session is read
+// anew. The room holds every list at its largest: the own and the top-level
+// block, the file read, its changes and the file a save writes.
+alignas(4096) char Work[2 * MaxSessionCapacity + 3 * MaxSessionFileBytes + 4 * 8];
+uint32_t WorkUsed = 0;
+uint32_t WorkAfterOwn = 0;  // where the own start's room ends
+
+void LendWork(Room& room, uint32_t most) {
+    uint32_t rest = static_cast<uint32_t>(sizeof Work) - WorkUsed;
+    room.Lend(Work + WorkUsed, most < rest ? most : rest);
+}
+void KeepWork(const Room& room) {
+    uint32_t end = static_cast<uint32_t>(room.Data - Work) + room.Size;
+    WorkUsed = (end + 7) & ~7u;
+}
+
+// The file's text as read, then (at a save) as written.
+Room FileText;
+
+// The working lists, each used by one step at a time, in room that lasts
+// through the run (LendLastingRoom), touched only on the paths that use them.
+EntryList Process;  // the process environment, as a layout anew takes it
+EntryList Entries;  // a block as it stands, where it cannot be seen in place
 // The program's own block kept across a layout anew, which only a run that
 // started a child makes.
 alignas(4096) Bytes<0x10000> KeptOwn;
-alignas(4096) Bytes<MaxSessionFileBytes> FileText;
-alignas(4096) SessionState Now;
+SessionState Now;
 
 // The program's path, which DOS appends to its own block after the word 1.
 char ProgramPath[ProgramPathBytes];
@@ -123,6 +145,8 @@ alignas(4096) LongText Why;
 // of the run; false for a new session (no file yet, or an empty one).
 bool ReadSession() {
     uint32_t size = 0;
+    WorkUsed = WorkAfterOwn;
+    LendWork(FileText, MaxSessionFileBytes);
     SessionOpen result = OpenSessionFile(FileText.Data, FileText.Capacity, size, Why, BreakWhileWaiting);
     if (result != SessionOpen::Ready) {
         Stage = Phase::Closed;
@@ -130,12 +154,16 @@ bool ReadSession() {
     }
     Stage = Phase::Held;
     if (size == 0) return false;
+    FileText.Size = size;
+    KeepWork(FileText);
+    LendWork(Session.Loaded.Changes.Text, MaxSessionFileBytes);
     SessionError error;
     if (!ParseSession(FileText.Data, size, Session.Loaded, error)) {
         Stage = Phase::Closed;
         CloseSessionFile();
         SayDamaged(Session.Named, error);
     }
+    KeepWork(Session.Loaded.Changes.Text);
     return true;
 }
 
@@ -182,6 +210,7 @@ static_assert(HostFirstMcb >= DosLayout::DefaultFirstMcb);
 // `writeOwn` writes it.
 void Lay(uint16_t ownParagraphs, const EntryList& process, void (*writeOwn)(DosLayout&, uint16_t)) {
     EntryList& top = Session.StartBlock;
+    LendWork(top.Text, MaxSessionCapacity);
     uint16_t topParagraphs;
     if (Session.Existed) {
         ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
@@ -196,6 +225,7 @@ void Lay(uint16_t ownParagraphs, const EntryList& process, void (*writeOwn)(DosL
     // The memory is static, so zero until the first layout: only a layout
     // anew (Relay) clears what an earlier one wrote. A run then touches only
     // the pages of the blocks it lays out and uses.
+    KeepWork(top.Text);
     if (Laid) std::memset(MachineMemory, 0, sizeof MachineMemory);
     Laid = true;
     DosLayout layout(MachineMemory, HostFirstMcb);
@@ -212,7 +242,10 @@ void Build() {
     // Read straight into what the own block starts as, which is the process
     // environment at the start: no copy of it, and no page of Process, which
     // only a layout anew uses.
+    LendWork(Session.OwnStart.Text, MaxSessionCapacity);
     ProcessEntries(Session.OwnStart);
+    KeepWork(Session.OwnStart.Text);
+    WorkAfterOwn = WorkUsed;
     if (Dropped.Count > 0) SayVariablesDropped(Dropped);
     if (named) Session.Existed = ReadSession();
     ProgramPathSize = static_cast<uint32_t>(HostProgramPath(ProgramPath, sizeof ProgramPath));
@@ -247,6 +280,7 @@ void CurrentSession(SessionState& st, const EntryView& top) {
     st.DosMinor = MachineVersion.Minor;
     st.Capacity = static_cast<uint16_t>(CapacityOf(MachineProcs.TopEnv));
     st.Changes.Clear();
+    st.Changes.Ensure();
     st.Changes.Text.Add(Session.Loaded.Changes.Text.Data, Session.Loaded.Changes.Text.Size);
     RecordChanges(ViewOf(Session.StartBlock), top, st.Changes);
 }
@@ -268,6 +302,7 @@ void SaveAndRelease() {
     if (!Unchanged(top)) {
         CurrentSession(Now, top);
         if (!Session.Existed || !(Now == Session.Loaded)) {
+            LendWork(FileText, MaxSessionFileBytes);
             if (!FormatSession(Now, FileText)) {
                 Why.Add("the session would pass the largest session file");
                 saved = false;

@@ -16,12 +16,15 @@
 
 namespace {
 
-// The session file as TEMPORAX_DOSMEM names it (made absolute), and the file
-// itself, every link followed: the name itself where it is no link, so that
-// a run touches the page of the second only where a link is followed.
+// The session file as TEMPORAX_DOSMEM names it, made absolute (the
+// variable's own text where it is absolute already, else built in Named),
+// and the file itself, every link followed (the name itself where it is no
+// link): a run touches the pages of the buffers only where it needs them.
+// Empty for a name that is too long.
 alignas(4096) char Named[PATH_MAX];
 alignas(4096) char Resolved[PATH_MAX];
-char* Target = Named;
+const char* NamePath = "";
+const char* Target = "";
 int Fd = -1;          // holds the exclusive lock
 struct stat Found {};  // the file as it was found (owner, group, mode)
 // This run made the file: when its first save fails, it goes again, so that
@@ -70,11 +73,10 @@ enum class Links { Followed, Foreign, Failed };
 // it is created there. The run resolves links itself, so the kernel's rule
 // for links in sticky folders never applies: the owner check stands in.
 Links ResolveLinks(LongText& why) {
-    Target = Named;
+    Target = NamePath;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(Target, &st) != 0 || !S_ISLNK(st.st_mode)) return Links::Followed;
-        if (Target == Named) Target = std::strcpy(Resolved, Named);
         if (!TrustedOwner(st.st_uid)) {
             why.Add(Target);
             return Links::Foreign;
@@ -97,7 +99,8 @@ Links ResolveLinks(LongText& why) {
             std::memmove(link + folder, link, static_cast<size_t>(n) + 1);
             std::memcpy(link, Target, folder);
         }
-        std::strcpy(Target, link);
+        std::strcpy(Resolved, link);
+        Target = Resolved;
     }
     Errno(why, ELOOP);
     return Links::Failed;
@@ -141,10 +144,9 @@ bool HostSessionPath(LongText& named) {
     named.Clear();
     named.Add(path);
     size_t n = std::strlen(path);
-    if (!Copy(Named, sizeof Named, path, n)) {
-        Named[0] = '\0';
-        return true;
-    }
+    NamePath = "";
+    if (n >= sizeof Named) return true;
+    NamePath = path;
     // Absolute from here on, in the environment a child inherits too, so
     // that a child in another folder shares the session.
     alignas(4096) static char folder[PATH_MAX];  // static: a stack page less for an absolute name
@@ -154,6 +156,7 @@ bool HostSessionPath(LongText& named) {
             std::memcpy(Named, folder, f);
             Named[f] = '/';
             std::memcpy(Named + f + 1, path, n + 1);
+            NamePath = Named;
             setenv("TEMPORAX_DOSMEM", Named, 1);
         }
     }
@@ -225,7 +228,7 @@ SessionOpen Lock(int fd, int& attempt, LongText& why, void (*wait)()) {
 }  // namespace
 
 SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongText& why, void (*wait)()) {
-    if (Named[0] == '\0') {
+    if (NamePath[0] == '\0') {
         Errno(why, ENAMETOOLONG);
         return SessionOpen::Failed;
     }
