@@ -194,12 +194,16 @@ void TimePartOf(FormBuilder& t, const Moment& w, const SettingsRecord& s) {
         t.Digits(w.Seconds, (s.FormFlags & FormTimeOnly) ? t.B->Width : 5);
         return;
     }
-    int32_t minutesOfDay = w.Seconds / 60;
-    t.Two(minutesOfDay / 60);
+    // The moment is normalised, so the seconds are never negative: divided
+    // unsigned, each division is a multiplication and a shift, with none of
+    // the sign's corrections.
+    const uint32_t seconds = static_cast<uint32_t>(w.Seconds);
+    const uint32_t minutesOfDay = seconds / 60;
+    t.Two(static_cast<int32_t>(minutesOfDay / 60));
     t.Put(s.SepTime);
-    t.Two(minutesOfDay % 60);
+    t.Two(static_cast<int32_t>(minutesOfDay % 60));
     t.Put(s.SepTime);
-    t.Two(w.Seconds % 60);
+    t.Two(static_cast<int32_t>(seconds % 60));
 }
 
 // The zone of the text form: five characters a name, spaces and all, 1..5
