@@ -71,9 +71,9 @@ const char* WordEnd(const char* p, const char* end) {
     return p != nullptr ? p : end;
 }
 
-// The word, cut short by its line when `cutShort`.
-void RunWord(TextView word, bool cutShort) {
-    const uint8_t most = Limits().Word;
+// The word, cut short by its line when `cutShort`; `most` is the
+// platform's longest word, asked once for a whole line of words.
+void RunWord(TextView word, bool cutShort, uint8_t most) {
     if (cutShort || word.size > most) RefuseCutName(word);
     word = word.First(most);
     // Only a host shell can hand over an empty word; it names no command.
@@ -96,18 +96,19 @@ bool WordNamesFile(TextView word) {
     return command == 'O' || command == '@';
 }
 
-void DoCommand(TextView word) { RunWord(word, false); }
+void DoCommand(TextView word) { RunWord(word, false, Limits().Word); }
 
 void RunLine(TextView line, bool cut) {
     const char* p = line.data;
     const char* end = p + line.size;
+    const uint8_t most = Limits().Word;
     for (;;) {
         while (p < end && *p == ' ') ++p;
         if (p == end) break;
         const char* start = p;
         p = WordEnd(start, end);
         // The last word of a line cut at 255 characters may be cut too.
-        RunWord(TextView(start, static_cast<uint8_t>(p - start)), cut && p == end);
+        RunWord(TextView(start, static_cast<uint8_t>(p - start)), cut && p == end, most);
     }
 }
 

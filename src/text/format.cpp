@@ -18,9 +18,11 @@ constexpr const char* Where = "FormatMoment";
 // of room: no date part is longer than the quarter's 22 characters, a
 // separator than 1, a time part than 10 digits, a zone than 6; 39 in all, of
 // the 64 the buffer has. The cut to 32 comes at the end, which keeps the same
-// characters as cutting each piece would. The builder is passed and returned
-// by value, so that the cursor stays in a register: a character stored
-// through it cannot then alias the cursor itself.
+// characters as cutting each piece would. Every part writes through a
+// reference to the one builder: a copy passed in and handed back by each
+// part made the .COM, where the parts stay calls, 280 bytes larger, and
+// where they are inlined (the hosted builds) the builder is a local whose
+// cursor stays in a register either way.
 constexpr uint8_t BuildRoom = FormatRoom - 1;
 static_assert(22 + 1 + 10 + 6 <= BuildRoom);
 
@@ -67,7 +69,7 @@ int32_t CountSeconds(int32_t day, int32_t seconds) {
     return CheckedAdd(CheckedMul(day, SecondsPerDay, Where), seconds, Where);
 }
 
-FormBuilder RandomDigits(FormBuilder t) {
+void RandomDigits(FormBuilder& t) {
     switch (t.B->Base) {
     case 16:
         // Two draws: the first gives the first two digits.
@@ -81,7 +83,6 @@ FormBuilder RandomDigits(FormBuilder t) {
         t.Digits(RandomBelow(10000), 4);
         break;
     }
-    return t;
 }
 
 // A week, tax month or day of the shown date as a date field of YMDToMJD.
@@ -145,7 +146,7 @@ constexpr uint16_t DatePartFlags = [] {
 // The day number of the moment's own date.
 int32_t OwnDay(const Moment& w) { return YMDToMJD(w.Year, w.Month, w.Day); }
 
-FormBuilder DatePartOf(FormBuilder t, const Moment& w, const SettingsRecord& s) {
+void DatePartOf(FormBuilder& t, const Moment& w, const SettingsRecord& s) {
     const ShownDate d = ShownDateOf(w, s.FormFlags);
     if ((s.FormFlags & DatePartFlags) == 0) {
         // The calendar date, the commonest of all, written straight: no
@@ -155,7 +156,7 @@ FormBuilder DatePartOf(FormBuilder t, const Moment& w, const SettingsRecord& s) 
         t.Two(d.Month);
         t.Put(s.SepDate);
         t.Two(d.Day);
-        return t;
+        return;
     }
     const char* pieces = "";
     for (const DatePart& part : DateParts) {
@@ -185,47 +186,47 @@ FormBuilder DatePartOf(FormBuilder t, const Moment& w, const SettingsRecord& s) 
         default: t.Put(*pieces); break;
         }
     }
-    return t;
 }
 
-FormBuilder TimePartOf(FormBuilder t, const Moment& w, const SettingsRecord& s) {
+void TimePartOf(FormBuilder& t, const Moment& w, const SettingsRecord& s) {
     if (s.FormFlags & FormDaySeconds) {
         // Alone, the seconds of the day keep the width of the base.
         t.Digits(w.Seconds, (s.FormFlags & FormTimeOnly) ? t.B->Width : 5);
-        return t;
+        return;
     }
-    int32_t minutesOfDay = w.Seconds / 60;
-    t.Two(minutesOfDay / 60);
+    // The moment is normalised, so the seconds are never negative: divided
+    // unsigned, each division is a multiplication and a shift, with none of
+    // the sign's corrections.
+    const uint32_t seconds = static_cast<uint32_t>(w.Seconds);
+    const uint32_t minutesOfDay = seconds / 60;
+    t.Two(static_cast<int32_t>(minutesOfDay / 60));
     t.Put(s.SepTime);
-    t.Two(minutesOfDay % 60);
+    t.Two(static_cast<int32_t>(minutesOfDay % 60));
     t.Put(s.SepTime);
-    t.Two(w.Seconds % 60);
-    return t;
+    t.Two(static_cast<int32_t>(seconds % 60));
 }
 
 // The zone of the text form: five characters a name, spaces and all, 1..5
 // in winter and 6..10 in summer; GMT without names.
-FormBuilder ZoneOf(FormBuilder t, const SettingsRecord& s, uint8_t summerOn) {
+void ZoneOf(FormBuilder& t, const SettingsRecord& s, uint8_t summerOn) {
     if (s.ZoneNames.Empty()) {
         t.Put(" GMT");
-        return t;
+        return;
     }
     t.Put(' ');
     t.Put(s.ZoneNames.View().Sub(static_cast<uint8_t>(summerOn * 5), 5));
-    return t;
 }
 
 // Date part, separator, time part and zone.
-FormBuilder DatedText(FormBuilder t, const Moment& w, const SettingsRecord& s, uint8_t summerOn) {
+void DatedText(FormBuilder& t, const Moment& w, const SettingsRecord& s, uint8_t summerOn) {
     const uint16_t flags = s.FormFlags;
-    t = DatePartOf(t, w, s);
+    DatePartOf(t, w, s);
     if (flags & FormText)
         t.Put(' ');
     else if (!(flags & (FormDateOnly | FormTimeOnly)))
         t.Put(s.SepDateTime);
-    if (!(flags & FormDateOnly)) t = TimePartOf(t, w, s);
-    if (flags & FormText) t = ZoneOf(t, s, summerOn);
-    return t;
+    if (!(flags & FormDateOnly)) TimePartOf(t, w, s);
+    if (flags & FormText) ZoneOf(t, s, summerOn);
 }
 
 }  // namespace
@@ -245,11 +246,11 @@ uint8_t FormatMomentAt(char* out, const Moment& w, const SettingsRecord& s, uint
         out[0] = v >= 0 ? PlusText[0] : MinusText[0];
         t.Digits(v >= 0 ? v : CheckedSub(0, v, Where), t.B->Width);
     } else if (flags & FormRandom) {
-        t = RandomDigits(t);
+        RandomDigits(t);
     } else if (flags & FormUnix) {
         t.Digits(CountSeconds(YMDToMJD(w.Year, w.Month, w.Day) - MjdOf19700101, w.Seconds), t.B->Width);
     } else {
-        t = DatedText(t, w, s, summerOn);
+        DatedText(t, w, s, summerOn);
     }
 
     // What the form keeps of the text: its first 32 characters, then the cut.

@@ -78,6 +78,43 @@ inline void StoreField(Moment& m, uint16_t flags, uint8_t& field, int32_t value)
     }
 }
 
+// The plain form's own text, as in 2006-04-29T12:34:56, read straight: the text
+// a converter of dates meets line after line, which the general rule reads at
+// nearly three times the cost. It is seven pairs of decimal digits at the
+// places below (the year is two of them), a separator (no digit, no %) before
+// each pair from the third on. Runs of that shape fit their fields whatever
+// their digits (a year of at most 9999, a month, day, hour, minute or second of
+// at most 99), so none of the general rule's checks can fail, and the fields
+// below are what it stores. False, the moment untouched, for any other text; a
+// % is left to the general rule, which warns of it.
+constexpr uint8_t PlainLength = 19;
+constexpr uint8_t PlainPairs[7] = {0, 2, 5, 8, 11, 14, 17};
+static_assert(PlainPairs[6] + 2 == PlainLength);
+// The form bits that change what the runs are read as.
+constexpr uint16_t ReadingForms = FormTimeOnly | FormIsoWeek | FormDayNumber | FormUnix | FormTaxWeek |
+                                  FormTaxMonth | FormOrdinal | FormDayMonthYear | FormRandom;
+
+// A decimal digit's value, above 9 for every other byte.
+inline unsigned DecimalValue(char c) { return static_cast<unsigned>(static_cast<uint8_t>(c)) - '0'; }
+
+bool ReadPlainText(TextView t, Moment& m) {
+    if (t.size != PlainLength) return false;
+    int32_t pair[7];
+    for (uint8_t k = 0; k < 7; ++k) {
+        const char* c = t.data + PlainPairs[k];
+        const unsigned high = DecimalValue(c[0]);
+        const unsigned low = DecimalValue(c[1]);
+        if (high > 9 || low > 9) return false;
+        if (k >= 2 && (DecimalValue(c[-1]) <= 9 || c[-1] == '%')) return false;
+        pair[k] = static_cast<int32_t>(high * 10 + low);
+    }
+    m.Year = static_cast<int16_t>(pair[0] * 100 + pair[1]);
+    m.Month = static_cast<uint8_t>(pair[2]);
+    m.Day = static_cast<uint8_t>(pair[3]);
+    m.Seconds = TimeOfDay(pair[4], pair[5], pair[6]);
+    return true;
+}
+
 }  // namespace
 
 void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
@@ -88,6 +125,8 @@ void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
         line.Append('"');
         ConMessage(line);
     }
+    if (s.Base == 10 && (s.FormFlags & ReadingForms) == 0 && ReadPlainText(t, m)) return;
+
     // Likely a batch-file variable that was not expanded.
     if (FindChar(t.data, t.size, '%') != nullptr) ConMessage("warning: % in GetDT parameter");
 
@@ -98,8 +137,14 @@ void GetDT(TextView text, Moment& m, const SettingsRecord& s) {
         Truncate(m, TruncateLevel::MjdEpoch);
     else if (flags & FormRandom)
         SetRandomSeed(ReadingSeed);
-    else
-        Truncate(m, TruncateLevel::FirstDay);
+    else {
+        // 0001-01-01, as Truncate's FirstDay sets it, set here: the call
+        // cost every text 35 instructions, and the level's cut of the time
+        // is the zero below.
+        m.Year = 1;
+        m.Month = 1;
+        m.Day = 1;
+    }
     m.Seconds = 0;
 
     // Each run of digits is the next field.

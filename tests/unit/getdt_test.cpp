@@ -134,6 +134,81 @@ TEST_F(ReadText, TextsGiveMoments) {
     }
 }
 
+// Texts of the plain form's 19-character shape (four digits, then five
+// pairs, a separator between), which have a reading of their own, and texts
+// of 19 characters just off it, or in a base or form that reads the runs
+// otherwise, which take the general rule: each gives the fields its runs
+// say, before any normalisation, whichever way it is read.
+struct ShapedReading {
+    uint16_t Base;
+    uint16_t Flags;
+    std::string Text;
+    int16_t Year;
+    uint8_t Month, Day;
+    int32_t DayAdjust;
+    int32_t Seconds;
+    uint32_t Seed;  // the random seed afterwards, 0 where the form sets none
+    const char* Con;
+};
+
+TEST_F(ReadText, NineteenCharacterTexts) {
+    const ShapedReading cases[] = {
+        // The shape: any digits, any separator but a digit or %.
+        {10, 0, "2006-04-29T12:34:56", 2006, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        {10, 0, "0000-00-00T00:00:00", 0, 0, 0, 7, 0, 0, ""},
+        {10, 0, "9999-99-99T99:99:99", 9999, 99, 99, 7, Hms(99, 99, 99), 0, ""},
+        {10, 0, "1900/01/02 03.04.05", 1900, 1, 2, 7, Hms(3, 4, 5), 0, ""},
+        {10, 0, "2006a04b29c12d34e56", 2006, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        {10, 0, "2006\x80" "04\xff" "29\x01" "12\t34;56", 2006, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        // Output-only bits read as the plain form.
+        {10, FormText | FormSigned | FormDaySeconds | 0x6000, "1999-12-31T23:59:59", 1999, 12, 31, 7,
+         Hms(23, 59, 59), 0, ""},
+        // Just off the shape: a digit or a separator out of place, a %.
+        {10, 0, "20060-4-29T12:34:56", 20060, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        {10, 0, "2006-04-2 T12:34:56", 2006, 4, 2, 7, Hms(12, 34, 56), 0, ""},
+        {10, 0, "2006-04-29T12:34:5.", 2006, 4, 29, 7, Hms(12, 34, 5), 0, ""},
+        {10, 0, "2006-04-29T12:3456 ", 2006, 4, 29, 7, Hms(12, 3456, 0), 0, ""},
+        {10, 0, "2006-04-29T12:34056", 2006, 4, 29, 7, Hms(12, 34056, 0), 0, ""},
+        {10, 0, "2006-04-29T12%34:56", 2006, 4, 29, 7, Hms(12, 34, 56), 0,
+         " TEMPORAX: warning: % in GetDT parameter\n"},
+        // Other bases: 2006, 29, 12, 34 and 56 in base 16 are 8198, 41, 18, 52 and 86.
+        {16, 0, "2006-04-29T12:34:56", 8198, 4, 41, 7, Hms(18, 52, 86), 0, ""},
+        // Forms that read the runs otherwise. Unix time counts from
+        // 1970-01-01 with the first run; the random form seeds with it.
+        {10, FormUnix, "2006-04-29T12:34:56", 1970, 4, 29, 7, 2006 + Hms(12, 34, 56), 0, ""},
+        {10, FormRandom, "1999-04-29T12:34:56", 2006, 4, 29, 7, Hms(12, 34, 56), 1999, ""},
+        // Julian Day Number 2006 is -4707-05-22 (Hinnant's civil_from_days);
+        // the month and the day are the runs after it.
+        {10, FormDayNumber, "2006-04-29T12:34:56", -4707, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        // Python: date.fromisocalendar(2006, 17, 6) is 2006-04-29, as are tax
+        // week 4 day 3 and tax month 1 day 24 of the tax year 2006.
+        {10, FormIsoWeek, "2006-17-06T12:34:56", 2006, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        {10, FormTaxWeek, "2006-04-03T12:34:56", 2006, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+        {10, FormTaxMonth, "2006-01-24T12:34:56", 2006, 4, 29, 7, Hms(12, 34, 56), 0, ""},
+    };
+    for (const ShapedReading& c : cases) {
+        ResetFake();
+        LoadNow(WorkMoment);
+        Moment m = WorkMoment;
+        // What is still to add is no field of the text: it stays.
+        m.DayAdjust = 7;
+        SettingsRecord s;
+        s.Base = c.Base;
+        s.FormFlags = c.Flags;
+        RandomSeed = 0;
+        ASSERT_EQ(c.Text.size(), 19u) << c.Text;
+        GetDT(TextView(c.Text.data(), 19), m, s);
+        const std::string what = "base " + std::to_string(c.Base) + " F" + std::to_string(c.Flags) + " " + c.Text;
+        EXPECT_EQ(m.Year, c.Year) << what;
+        EXPECT_EQ(m.Month, c.Month) << what;
+        EXPECT_EQ(m.Day, c.Day) << what;
+        EXPECT_EQ(m.DayAdjust, c.DayAdjust) << what;
+        EXPECT_EQ(m.Seconds, c.Seconds) << what;
+        EXPECT_EQ(RandomSeed, c.Seed) << what;
+        EXPECT_EQ(Fake().Con, c.Con) << what;
+    }
+}
+
 TEST_F(ReadText, RandomFormSetsTheSeedAndKeepsTheDate) {
     Settings.FormFlags = FormRandom;
     DoCommand("T12345");
@@ -192,6 +267,12 @@ TEST_F(ReadText, TraceLineShowsTheCutText) {
     EXPECT_EQ(Fake().Con,
               " TEMPORAX: GetDT parameter \"2006-04-29T12:34:56.............\"\n"
               " TEMPORAX:  2006 4 29, 45296\n");
+    // The plain form's text, too, shows in the trace before it is read.
+    Fake().Con.clear();
+    DoCommand("T1999-12-31T23:59:59");
+    EXPECT_EQ(Fake().Con,
+              " TEMPORAX: GetDT parameter \"1999-12-31T23:59:59\"\n"
+              " TEMPORAX:  1999 12 31, 86399\n");
 }
 
 TEST_F(ReadText, PercentWarnsOnceAndSeparates) {
@@ -292,6 +373,33 @@ TEST_F(ReadText, RangeAndOverflowStops) {
     Settings.FormFlags = FormTimeOnly;
     DoCommand("T596523:0:847");
     ExpectMoment(69, 1, 19, Hms(3, 14, 7), "596523:0:847");
+}
+
+TEST_F(ReadText, NineteenCharacterTextsThatStop) {
+    // In the plain shape, but read by a form or a base in which its runs
+    // cannot be stored: day, month, year (2006 is no day); base 36, where T
+    // is a digit and 29T12 one run of 3816758, no day either; the ordinal
+    // form, where the third run is the hours and the sixth the seventh
+    // field; time only, where the fourth is.
+    const Stop cases[] = {
+        {10, FormDayMonthYear, "2006-04-29T12:34:56", "Runtime error 201 at GetDT.\n"},
+        {36, 0, "2006-04-29T12:34:56", "Runtime error 201 at GetDT.\n"},
+    };
+    for (const Stop& c : cases) {
+        ResetFake();
+        LoadNow(WorkMoment);
+        Settings.Base = c.Base;
+        Settings.FormFlags = c.Flags;
+        EXPECT_EQ(StopCode([&] { GetDT(c.Text, WorkMoment, Settings); }), 201) << c.Text;
+        EXPECT_EQ(Fake().Out, c.Out) << c.Text;
+    }
+    for (uint16_t flags : {FormOrdinal, FormTimeOnly}) {
+        ResetFake();
+        LoadNow(WorkMoment);
+        Settings.FormFlags = flags;
+        EXPECT_EQ(StopCode([] { GetDT("2006-04-29T12:34:56", WorkMoment, Settings); }), 4) << flags;
+        EXPECT_EQ(Fake().Con, " TEMPORAX: too many fields\n") << flags;
+    }
 }
 
 }  // namespace
