@@ -1,5 +1,5 @@
 /* The code that the main job's runs execute, first in the static program,
-   then the constants: written by scripts/hot_text.py, which says why (49233 bytes
+   then the constants: written by scripts/hot_text.py, which says why (48946 bytes
    of code when it was written). */
 SECTIONS
 {
@@ -59,7 +59,6 @@ SECTIONS
     *(.text._Z13HostGnuOptioniPPc)
     *(.text._Z8HostReadiPvm)
     *(.text._Z12HostWriteAlliPKvm)
-    *(.text._Z15HostSessionPathR5BytesILj8192EE)
     *(.text._Z15OpenSessionFilePcjRjR5BytesILj8192EEPFvvE)
     *(.text._Z16CloseSessionFilev)
     *(.text._Z20HostPrepareLocalTimev)
@@ -76,7 +75,6 @@ SECTIONS
     *(.text._Z9ClockTimev)
     *(.text._Z9NormalizeR6Moment)
     *(.text._Z7LoadNowR6Moment)
-    *(.text._Z8TruncateR6Moment13TruncateLevel)
     *(.text._Z14FormatMomentAtPcRK6MomentRK14SettingsRecordh)
     *(.text._Z12FormatMomentRK6MomentRK14SettingsRecordh)
     *(.text._Z5GetDT8TextViewR6MomentRK14SettingsRecord)
@@ -145,7 +143,6 @@ SECTIONS
     *(.text.__map_file)
     *Scrt1.o(.text)
     *libc.a:memcpy.lo(.text)
-    *libc.a:memset.lo(.text)
     *libc.a:__set_thread_area.lo(.text)
     *(.text.__libc_start_main)
     *(.text.__putenv)
@@ -157,6 +154,8 @@ SECTIONS
     *(.text.__libc_malloc_impl)
     *(.text.stat)
     *(.text.getrule)
+    *(.text._Z15HostSessionPathRPKc)
+    *(.text._Z9DoCommand8TextView)
     *(.text._Exit)
   }
   .rodata.run :
@@ -168,3 +167,30 @@ SECTIONS
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
 }
 INSERT BEFORE .text;
+
+/* The data on a page of its own, so that the variables every run writes
+   start at its top and fill as few pages as they can. */
+SECTIONS
+{
+  . = ALIGN(CONSTANT(MAXPAGESIZE));
+}
+INSERT BEFORE .tdata;
+
+/* The large buffers that the same runs touch, first among the large data:
+   the standard output's right after the small variables (it is not
+   page-aligned), the rest each on its own pages. */
+SECTIONS
+{
+  .lbss.out (NOLOAD) :
+  {
+    *(.lbss._ZN12_GLOBAL__N_18OutBytesE)
+  }
+  .lbss.run (NOLOAD) :
+  {
+    *(.lbss._ZN12_GLOBAL__N_15EntryE)
+    *(.lbss._ZN12_GLOBAL__N_111ReadBuffersE)
+    *(.lbss.MachineMemory)
+    *(.lbss._ZN12_GLOBAL__N_14WorkE)
+  }
+}
+INSERT AFTER .bss;

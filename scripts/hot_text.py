@@ -19,8 +19,10 @@ is not listed still links, after the listed ones, where it costs a run that
 executes it a second window of code."""
 
 import bisect
+import ctypes
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -73,13 +75,63 @@ def executed(program, work):
     return found
 
 
-def input_sections(map_file):
-    """The code input sections of the link: (start, size, section, file)."""
+PTRACE_TRACEME, PTRACE_CONT, PTRACE_SETOPTIONS = 0, 7, 0x4200
+PTRACE_O_TRACEEXIT, PTRACE_EVENT_EXIT = 0x40, 6
+
+
+def pages_at_exit(argv, env, work):
+    """The pages of the process's memory present when it exits (a ptrace
+    stop at its exit), by address."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.chdir(work)
+            null = os.open(os.devnull, os.O_RDWR)
+            for fd in (0, 1, 2):
+                os.dup2(null, fd)
+            libc.ptrace(PTRACE_TRACEME, 0, None, None)
+            os.execve(argv[0], argv, dict(os.environ, **env))
+        finally:
+            os._exit(127)
+    present = set()
+    os.waitpid(pid, 0)
+    libc.ptrace(PTRACE_SETOPTIONS, pid, None, ctypes.c_void_p(PTRACE_O_TRACEEXIT))
+    libc.ptrace(PTRACE_CONT, pid, None, None)
+    while True:
+        _, status = os.waitpid(pid, 0)
+        if os.WIFEXITED(status) or os.WIFSIGNALED(status):
+            return present
+        if status >> 8 == (5 | PTRACE_EVENT_EXIT << 8):
+            with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+                for line in maps:
+                    start, end = (int(x, 16) for x in line.split()[0].split("-"))
+                    if start >= 1 << 40:
+                        continue
+                    for page in range(start, end, 4096):
+                        pagemap.seek(page // 4096 * 8)
+                        if struct.unpack("<Q", pagemap.read(8))[0] >> 63:
+                            present.add(page)
+        libc.ptrace(PTRACE_CONT, pid, None, None)
+
+
+def touched(program, work):
+    """The pages of data the runs touch."""
+    pages = set()
+    for settings, argv in runs(program, work):
+        pages |= pages_at_exit(argv, settings, work)
+    return pages
+
+
+def input_sections(map_file, kind=r"\.text"):
+    """The input sections of the link of one kind: (start, size, section,
+    file)."""
     with open(map_file) as f:
         text = f.read()
     text = text[text.index("Linker script and memory map"):]
     out = []
-    for m in re.finditer(r"^ (\.text[^\s]*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)$", text, re.M):
+    for m in re.finditer(r"^ (" + kind + r"[^\s]*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)$", text, re.M):
         start, size = int(m.group(2), 16), int(m.group(3), 16)
         if start and size:
             out.append((start, size, m.group(1), m.group(4)))
@@ -106,6 +158,16 @@ def main():
     sections = input_sections(os.path.join(build, "temporax.map"))
     with tempfile.TemporaryDirectory() as work:
         starts = executed(program, work)
+        pages = touched(program, work)
+    # The large buffers the runs touch, the standard output's first: right
+    # after the small variables, where the first lines of output share their
+    # page, and the rest from the smallest up, so that where each starts (all
+    # that most runs touch of it) lies in the first page table of the data.
+    data = []
+    for start, length, section, file in sorted(input_sections(os.path.join(build, "temporax.map"), r"\.lbss")):
+        if any(start <= page + 4095 and page < start + length for page in pages):
+            data.append((length, f"*({section})"))
+    data = [r for _, r in sorted(data, key=lambda d: ("OutBytes" not in d[1], d[0]))]
     starts = sorted(starts)
     rules, size = [], 0
     for start, length, section, file in sorted(sections):
@@ -121,6 +183,8 @@ def main():
         if f"*({section})" not in rules:
             rules.append(f"*({section})")
     body = "\n".join(f"    {r}" for r in rules)
+    out_data = "\n".join(f"    {r}" for r in data if "OutBytes" in r)
+    hot_data = "\n".join(f"    {r}" for r in data if "OutBytes" not in r)
     with open(OUT, "w") as f:
         f.write(f"""/* The code that the main job's runs execute, first in the static program,
    then the constants: written by scripts/hot_text.py, which says why ({size} bytes
@@ -140,6 +204,30 @@ SECTIONS
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
 }}
 INSERT BEFORE .text;
+
+/* The data on a page of its own, so that the variables every run writes
+   start at its top and fill as few pages as they can. */
+SECTIONS
+{{
+  . = ALIGN(CONSTANT(MAXPAGESIZE));
+}}
+INSERT BEFORE .tdata;
+
+/* The large buffers that the same runs touch, first among the large data:
+   the standard output's right after the small variables (it is not
+   page-aligned), the rest each on its own pages. */
+SECTIONS
+{{
+  .lbss.out (NOLOAD) :
+  {{
+{out_data}
+  }}
+  .lbss.run (NOLOAD) :
+  {{
+{hot_data}
+  }}
+}}
+INSERT AFTER .bss;
 """)
     print(f"{len(rules)} sections, {size} bytes of code -> {os.path.relpath(OUT)}")
 

@@ -17,10 +17,10 @@ void SayEnd() {
     Said.Add(LineEnd());
     HostConWrite(Said.Data, Said.Size);
 }
-void SayNamed(const LongText& named, const char* before, const char* after) {
+void SayNamed(const char* named, const char* before, const char* after) {
     SayStart();
     Said.Add(before);
-    Said.Add(named.Data, named.Size);
+    Said.Add(named);
     Said.Add(after);
 }
 
@@ -45,7 +45,7 @@ void SayVariablesDropped(const DroppedVariables& dropped) {
     SayEnd();
 }
 
-void SayRefused(SessionOpen result, const LongText& named, const LongText& why) {
+void SayRefused(SessionOpen result, const char* named, const LongText& why) {
     // Each a reason the file is kept from, and left as it is.
     constexpr const char* Kept = "; it is left as it is";
     switch (result) {
@@ -69,14 +69,14 @@ void SayRefused(SessionOpen result, const LongText& named, const LongText& why) 
     Refuse();
 }
 
-void SayDamaged(const LongText& named, const SessionError& error) {
+void SayDamaged(const char* named, const SessionError& error) {
     SayNamed(named, "the session file ", " is damaged (");
     Said.Add(error.Data, error.Size);
     Said.Add("); it is left as it is");
     Refuse();
 }
 
-void SaySaveFailed(const LongText& named, const LongText& why) {
+void SaySaveFailed(const char* named, const LongText& why) {
     SayNamed(named, "cannot save the session file ", ": ");
     Said.Add(why.Data, why.Size);
     SayEnd();

@@ -12,8 +12,11 @@ constexpr uint16_t ReadBufferSize = 16384;
 // fills, not a neighbour's.
 alignas(4096) char ReadBuffers[CommandFileLevels][ReadBufferSize];
 
-// A large buffer: a run that writes many lines makes few system calls.
-alignas(4096) char OutBytes[32768];
+// A large buffer: a run that writes many lines makes few system calls. Not
+// on a page of its own: the static program's link puts it right after the
+// small variables (cmake/hot_text.ld), so that the line or two of most runs
+// lie on the page those already take.
+char OutBytes[32768];
 
 }  // namespace
 

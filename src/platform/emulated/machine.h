@@ -49,10 +49,10 @@ struct DroppedVariables {
 void SayVariablesDropped(const DroppedVariables& dropped);
 // The session file named `named` cannot be used; the run ends with
 // ExitCode::SessionFile. `why` is the system's reason, where there is one.
-[[noreturn]] void SayRefused(SessionOpen result, const LongText& named, const LongText& why);
-[[noreturn]] void SayDamaged(const LongText& named, const SessionError& error);
+[[noreturn]] void SayRefused(SessionOpen result, const char* named, const LongText& why);
+[[noreturn]] void SayDamaged(const char* named, const SessionError& error);
 // The save failed: said, and the process ends at once, its output written.
-[[noreturn]] void SaySaveFailed(const LongText& named, const LongText& why);
+[[noreturn]] void SaySaveFailed(const char* named, const LongText& why);
 // Without a session file the top-level block ends with the run: the names
 // its changes touched, said with the two ways that keep a value.
 void SayNotKept(const ChangeList& changes);

@@ -26,12 +26,13 @@ void HostProcessEntries(void (*each)(const char* entry, size_t size, void* conte
 // to `size` bytes; returns its length.
 size_t HostProgramPath(char* out, size_t size);
 
-// Whether TEMPORAX_DOSMEM names a session file; its name as the variable
-// gives it goes to `named`, for messages. A relative name is made absolute
+// Whether TEMPORAX_DOSMEM names a session file; `named` then points to its
+// name as the variable gives it, for messages (text of the host's that
+// lasts through the run, ended by a zero byte). A relative name is made absolute
 // here, in the process environment too, so that a child in another folder
 // (whose environment comes from this process's) names the same file. Called
 // once, before OpenSessionFile.
-bool HostSessionPath(LongText& named);
+bool HostSessionPath(const char*& named);
 
 // The ways that keep a value where no session keeps a write, in the idioms
 // of the system's own shell, for the message that says so.

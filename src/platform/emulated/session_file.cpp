@@ -371,7 +371,14 @@ void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t 
     // The last change of each name decides it.
     const char* begin = changes.Text.Data;
     const char* end = begin + changes.Text.Size;
-    Before.Reset(CountTexts(begin, changes.Text.Size), TableSlots, ChangeSlots);
+    // A session of a few dozen changes (most) keeps its table on the stack:
+    // no page of the pool for a few hundred bytes.
+    Key few[64];
+    uint32_t count = CountTexts(begin, changes.Text.Size);
+    if (count <= 40)
+        Before.Reset(count, few, 64);
+    else
+        Before.Reset(count, TableSlots, ChangeSlots);
     const char* at = begin;
     const char* record;
     uint32_t n;

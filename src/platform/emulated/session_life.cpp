@@ -54,11 +54,9 @@ struct HostSession {
     // What the program's own block started as: the level-0 writes and
     // removals that a child inherits are taken against it.
     EntryList OwnStart;
-    // Last, so that the lists' places above and the start of the name share
-    // one page.
-    LongText Named;  // as TEMPORAX_DOSMEM names it, for messages
+    const char* Named = "";  // as TEMPORAX_DOSMEM names it, for messages
 };
-alignas(4096) HostSession Session;
+HostSession Session;
 
 // The session's working room: the lists of Session and the file's text one
 // after the other, each lent the rest of the room to fill and then keeping

@@ -138,11 +138,12 @@ bool ReadAll(int fd, char* text, uint32_t capacity, uint32_t& size, bool& tooLar
 
 }  // namespace
 
-bool HostSessionPath(LongText& named) {
+bool HostSessionPath(const char*& named) {
     const char* path = std::getenv("TEMPORAX_DOSMEM");
     if (path == nullptr || path[0] == '\0') return false;
-    named.Clear();
-    named.Add(path);
+    // The process's own text, which a later setenv replaces in the
+    // environment but never frees.
+    named = path;
     size_t n = std::strlen(path);
     NamePath = "";
     if (n >= sizeof Named) return true;

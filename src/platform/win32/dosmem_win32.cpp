@@ -131,12 +131,12 @@ void RemoveStaleTemporaries() {
 
 }  // namespace
 
-bool HostSessionPath(LongText& named) {
+bool HostSessionPath(const char*& named) {
     DWORD n = GetEnvironmentVariableW(L"TEMPORAX_DOSMEM", SessionPath, WidePathChars);
     if (n == 0 || n >= WidePathChars) return false;
     static char bytes[LongText::Capacity];
-    named.Clear();
-    named.Add(bytes, Narrow(SessionPath, n, bytes, sizeof bytes));
+    bytes[Narrow(SessionPath, n, bytes, sizeof bytes - 1)] = '\0';
+    named = bytes;
     // Absolute from here on, in the environment a child inherits too, so
     // that a child in another folder shares the session.
     static wchar_t full[WidePathChars];
