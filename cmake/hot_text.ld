@@ -1,5 +1,5 @@
 /* The code that the main job's runs execute, first in the static program,
-   then the constants: written by scripts/hot_text.py, which says why (48946 bytes
+   then the constants: written by scripts/hot_text.py, which says why (49462 bytes
    of code when it was written). */
 SECTIONS
 {
@@ -156,6 +156,7 @@ SECTIONS
     *(.text.getrule)
     *(.text._Z15HostSessionPathRPKc)
     *(.text._Z9DoCommand8TextView)
+    *(.text._Z12HostVariable8Variable)
     *(.text._Exit)
   }
   .rodata.run :

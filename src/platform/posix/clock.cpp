@@ -90,14 +90,8 @@ DosTime GetDosTime() {
 }
 
 bool FixedClockText(Text<255>& text) {
-    // Looked up once: each clock reading asks, the process environment does
-    // not change in a run, and each getenv walks the whole of it.
-    static bool looked = false;
-    static const char* value = nullptr;
-    if (!looked) {
-        value = getenv(FixedClockVariable);
-        looked = true;
-    }
+    // Each clock reading asks; the variable is looked up once a run.
+    const char* value = HostVariable(Variable::FixedClock);
     text.Clear();
     if (value == nullptr) return false;
     size_t n = strlen(value);

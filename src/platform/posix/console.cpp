@@ -88,9 +88,9 @@ bool WriteStdOut(const char* data, uint16_t size) {
 bool HostUtf8Locale() {
     if (Utf8 < 0) {
         Utf8 = 0;
-        static const char* const Variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-        for (const char* var : Variables) {
-            const char* v = getenv(var);
+        static constexpr Variable Locale[] = {Variable::LcAll, Variable::LcCtype, Variable::Lang};
+        for (Variable var : Locale) {
+            const char* v = HostVariable(var);
             if (v != nullptr && *v != '\0') {
                 Utf8 = NamesUtf8(v);
                 break;

@@ -35,6 +35,15 @@ bool HostWriteAll(int fd, const void* data, size_t size);
 // characters of their bytes are taken.
 bool HostUtf8Locale();
 
+// The process variables the program asks for (variables.cpp).
+enum class Variable : uint8_t { Tz, TzDir, FixedClock, SessionFile, LcAll, LcCtype, Lang, Count };
+// A variable's value as the process's environment held it at the first
+// question, or nullptr when it is unset; the one walk of the environment
+// takes every name at once. The program's own changes to the environment
+// (TEMPORAX_DOSMEM made absolute, TZ handed to the C library) each follow
+// the only reading of the variable.
+const char* HostVariable(Variable v);
+
 // The process's command line, kept by main for ParamCount and ParamStr.
 extern int HostArgc;
 extern char** HostArgv;

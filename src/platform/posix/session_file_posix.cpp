@@ -139,7 +139,7 @@ bool ReadAll(int fd, char* text, uint32_t capacity, uint32_t& size, bool& tooLar
 }  // namespace
 
 bool HostSessionPath(const char*& named) {
-    const char* path = std::getenv("TEMPORAX_DOSMEM");
+    const char* path = HostVariable(Variable::SessionFile);
     if (path == nullptr || path[0] == '\0') return false;
     // The process's own text, which a later setenv replaces in the
     // environment but never frees.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/dos_services.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool ZoneFile(const char* tz, char* out, size_t cap) {
     if (*name == '\0') return false;
     const char* folder = "";
     if (*name != '/') {
-        folder = getenv("TZDIR");
+        folder = HostVariable(Variable::TzDir);
         if (folder == nullptr || *folder == '\0') folder = ZoneFolder;
     }
     size_t f = std::strlen(folder), n = std::strlen(name);
@@ -162,7 +163,7 @@ TzReading ReadTzRule(const char* tz, char* out, size_t cap) {
 void HostPrepareLocalTime() {
     if (Prepared) return;
     Prepared = true;
-    const char* tz = getenv("TZ");
+    const char* tz = HostVariable(Variable::Tz);
     if (tz == nullptr || *tz == '\0') return;
     char* value = Entry + 3;
     size_t cap = sizeof Entry - 3;
