@@ -106,8 +106,10 @@ struct TwoProcesses {
 // Paragraphs that hold `bytes` bytes.
 inline uint16_t ParagraphsFor(uint32_t bytes) { return static_cast<uint16_t>((bytes + 15) / 16); }
 
-// A resident COMMAND.COM of 3 KiB.
-constexpr uint16_t InterpreterParagraphs = 0x00C0;
+// The top-level interpreter's block: its PSP alone. Nothing reads the
+// interpreter's code, and a block this small lets the headers, the PSP and
+// the start of the environment block after it share a page.
+constexpr uint16_t InterpreterParagraphs = 0x0010;
 
 // The blocks' capacities are in paragraphs; their bytes are the caller's to
 // write, at offset 0 of TopEnv and OwnEnv.

@@ -196,12 +196,12 @@ void WriteKeptOwn(DosLayout& layout, uint16_t segment) { layout.WriteBytes(segme
 // Whether the machine's memory holds a layout already.
 bool Laid = false;
 
-// The host's first arena header: where the top-level interpreter's block of
-// InterpreterParagraphs ends, its environment block starts on a page, and so
-// does the block after a session's block of whole kilobytes (4 KiB and up):
-// the headers, the PSPs and the blocks' starts of a run lie on three pages.
-constexpr uint16_t HostFirstMcb = 0x0200 - (1 + InterpreterParagraphs + 1);
-static_assert(HostFirstMcb >= DosLayout::DefaultFirstMcb);
+// The host's first arena header starts a page: the interpreter's PSP, the
+// header of its environment block and that block's start share it, and
+// after a block of a few kilobytes (no session), or of a session's 32 KiB,
+// the program's own headers, block and PSP share one more.
+constexpr uint16_t HostFirstMcb = 0x0100;
+static_assert(HostFirstMcb * 16 % 4096 == 0 && HostFirstMcb >= DosLayout::DefaultFirstMcb);
 
 // Lays out the two processes: the top-level block as the session (or the
 // process environment, `process`) gives it, the program's own block as

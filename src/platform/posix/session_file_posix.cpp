@@ -234,12 +234,16 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
         return SessionOpen::Failed;
     }
     int attempt = 0;
+    // The name itself is opened first (never through a link): where it is
+    // one, the open refuses it and the next round follows the links. A
+    // name that is no link then costs no look at it apart.
+    Target = NamePath;
     for (int round = 0; round < 1000; ++round) {
-        switch (ResolveLinks(why)) {
-        case Links::Followed: break;
-        case Links::Foreign: return SessionOpen::ForeignLink;
-        case Links::Failed: return SessionOpen::Failed;
-        }
+        if (round > 0) switch (ResolveLinks(why)) {
+            case Links::Followed: break;
+            case Links::Foreign: return SessionOpen::ForeignLink;
+            case Links::Failed: return SessionOpen::Failed;
+            }
         int fd;
         bool created;
         SessionOpen result = SessionOpen::Failed;
@@ -261,7 +265,7 @@ SessionOpen OpenSessionFile(char* text, uint32_t capacity, uint32_t& size, LongT
             continue;
         }
         bool tooLarge = false;
-        if (fstat(fd, &st) != 0 || !ReadAll(fd, text, capacity, size, tooLarge)) {
+        if (!ReadAll(fd, text, capacity, size, tooLarge)) {
             if (!tooLarge) Errno(why, errno);
             close(fd);
             return tooLarge ? SessionOpen::NotSession : SessionOpen::Failed;
