@@ -1,5 +1,5 @@
 /* The code that the main job's runs execute, first in the static program,
-   then the constants: written by scripts/hot_text.py, which says why (49462 bytes
+   then the constants: written by scripts/hot_text.py, which says why (49809 bytes
    of code when it was written). */
 SECTIONS
 {
@@ -27,7 +27,6 @@ SECTIONS
     *(.text._Z12MemWriteTexttt8TextView)
     *(.text._ZN9EntryList3AddEPKcm)
     *(.text._Z12ParseSessionPKcjR12SessionStateR5BytesILj200EE)
-    *(.text._Z12ApplyChangesRK9EntryListRK10ChangeListjRS_)
     *(.text._ZN12_GLOBAL__N_110WriteBlockER9DosLayouttRK9EntryList)
     *(.text._ZN12_GLOBAL__N_113WriteOwnBlockER9DosLayoutt)
     *(.text._ZN12_GLOBAL__N_111ReadSessionEv)
@@ -157,6 +156,8 @@ SECTIONS
     *(.text._Z15HostSessionPathRPKc)
     *(.text._Z9DoCommand8TextView)
     *(.text._Z12HostVariable8Variable)
+    *(.text._Z12ApplyChangesRK9EntryListRK10ChangeListjRS_Pc)
+    *(.text.openat)
     *(.text._Exit)
   }
   .rodata.run :

@@ -366,17 +366,15 @@ bool FormatSession(const SessionState& st, Room& out) {
     return !out.Over && !st.Changes.Text.Over;
 }
 
-void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out) {
+void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out, char* few) {
     out.Clear();
     // The last change of each name decides it.
     const char* begin = changes.Text.Data;
     const char* end = begin + changes.Text.Size;
-    // A session of a few dozen changes (most) keeps its table on the stack:
-    // no page of the pool for a few hundred bytes.
-    Key few[64];
     uint32_t count = CountTexts(begin, changes.Text.Size);
-    if (count <= 40)
-        Before.Reset(count, few, 64);
+    static_assert(FewChangesBytes == 64 * sizeof(Key) && 64 >= FewChanges + FewChanges / 2 + 2);
+    if (few != nullptr && count <= FewChanges)
+        Before.Reset(count, reinterpret_cast<Key*>(few), 64);
     else
         Before.Reset(count, TableSlots, ChangeSlots);
     const char* at = begin;

@@ -64,8 +64,9 @@ HostSession Session;
 // page or two, where a buffer each took a page each. The program's own start
 // comes first and stays; the rest is lent anew when the session is read
 // anew. The room holds every list at its largest: the own and the top-level
-// block, the file read, its changes and the file a save writes.
-alignas(4096) char Work[2 * MaxSessionCapacity + 3 * MaxSessionFileBytes + 4 * 8];
+// block, the file read, its changes and the file a save writes, and the
+// name table of a session of few changes.
+alignas(4096) char Work[2 * MaxSessionCapacity + 3 * MaxSessionFileBytes + FewChangesBytes + 4 * 8];
 uint32_t WorkUsed = 0;
 uint32_t WorkAfterOwn = 0;  // where the own start's room ends
 
@@ -208,10 +209,13 @@ static_assert(HostFirstMcb * 16 % 4096 == 0 && HostFirstMcb >= DosLayout::Defaul
 // `writeOwn` writes it.
 void Lay(uint16_t ownParagraphs, const EntryList& process, void (*writeOwn)(DosLayout&, uint16_t)) {
     EntryList& top = Session.StartBlock;
+    // The name table of a session of few changes goes first, then the block.
+    char* few = Work + WorkUsed;
+    WorkUsed += FewChangesBytes;
     LendWork(top.Text, MaxSessionCapacity);
     uint16_t topParagraphs;
     if (Session.Existed) {
-        ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top);
+        ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top, few);
         topParagraphs = static_cast<uint16_t>(Session.Loaded.Capacity / 16);
         MachineVersion = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
     } else {

@@ -54,7 +54,9 @@ int OffStandardHandles(int fd) {
 // open, resumed after a signal unless a break came, off handles 0 to 2.
 int OpenFile(const char* path, int flags, mode_t mode = 0) {
     for (;;) {
-        int fd = open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+        // openat: musl's open follows an O_CLOEXEC open with an fcntl that
+        // sets the flag again, for kernels older than 2.6.23.
+        int fd = openat(AT_FDCWD, path, flags | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0) return OffStandardHandles(fd);
         if (errno != EINTR) return -1;
         HostCheckBreak();
