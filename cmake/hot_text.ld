@@ -1,5 +1,5 @@
 /* The code that the main job's runs execute, first in the static program,
-   then the constants: written by scripts/hot_text.py, which says why (49809 bytes
+   then the constants: written by scripts/hot_text.py, which says why (49780 bytes
    of code when it was written). */
 SECTIONS
 {
@@ -156,8 +156,8 @@ SECTIONS
     *(.text._Z15HostSessionPathRPKc)
     *(.text._Z9DoCommand8TextView)
     *(.text._Z12HostVariable8Variable)
-    *(.text._Z12ApplyChangesRK9EntryListRK10ChangeListjRS_Pc)
     *(.text.openat)
+    *(.text._Z12ApplyChangesRK9EntryListRK10ChangeListjRS_P15FewChangesTable)
     *(.text._Exit)
   }
   .rodata.run :

@@ -105,14 +105,9 @@ bool Fail(SessionError& error, uint32_t line, const char* why) {
 
 // --- Names ---------------------------------------------------------------------
 
-// A text's name (its bytes up to "=" or the zero byte that ends the text),
-// measured and hashed once: a table compares the hash and the size before
-// the bytes, and measures no text again.
-struct Key {
-    const char* Text;
-    uint32_t Size;
-    uint32_t Hash;
-};
+// A table compares the hash and the size before the bytes, and measures no
+// text again.
+using Key = NameKey;
 
 Key KeyOf(const char* text) {
     uint32_t h = 2166136261u;
@@ -366,15 +361,17 @@ bool FormatSession(const SessionState& st, Room& out) {
     return !out.Over && !st.Changes.Text.Over;
 }
 
-void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out, char* few) {
+void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out,
+                  FewChangesTable* few) {
     out.Clear();
     // The last change of each name decides it.
     const char* begin = changes.Text.Data;
     const char* end = begin + changes.Text.Size;
     uint32_t count = CountTexts(begin, changes.Text.Size);
-    static_assert(FewChangesBytes == 64 * sizeof(Key) && 64 >= FewChanges + FewChanges / 2 + 2);
+    constexpr uint32_t FewSlots = sizeof few->Slots / sizeof few->Slots[0];
+    static_assert(FewSlots >= FewChanges + FewChanges / 2 + 2);
     if (few != nullptr && count <= FewChanges)
-        Before.Reset(count, reinterpret_cast<Key*>(few), 64);
+        Before.Reset(count, few->Slots, FewSlots);
     else
         Before.Reset(count, TableSlots, ChangeSlots);
     const char* at = begin;

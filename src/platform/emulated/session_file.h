@@ -154,14 +154,22 @@ uint32_t EntryNameSize(const char* entry, uint32_t size);
 // The block that the changes make of the process's entries, within
 // `capacity` bytes: the set entries always (they fit, as ParseSession
 // checked), the process's other entries in order while they fit.
+// A text's name (its bytes up to "=" or the zero byte that ends the text),
+// measured and hashed once: a slot of a name table.
+struct NameKey {
+    const char* Text;
+    uint32_t Size;
+    uint32_t Hash;
+};
 // A session of at most FewChanges changes (most) takes its name table from
-// `few`, FewChangesBytes bytes that the caller lends, aligned to 8, where
-// the caller's other lists lie: no page of the tables' own pool for a few
-// hundred bytes. Without `few`, the pool.
+// `few`, which the caller lends where its other lists lie: no page of the
+// tables' own pool for a few hundred bytes. Without `few`, the pool.
 constexpr uint32_t FewChanges = 40;
-constexpr uint32_t FewChangesBytes = 64 * 16;
+struct FewChangesTable {
+    NameKey Slots[64];
+};
 void ApplyChanges(const EntryList& process, const ChangeList& changes, uint32_t capacity, EntryList& out,
-                  char* few = nullptr);
+                  FewChangesTable* few = nullptr);
 
 // Adds to `changes` what turns the block `from` into the block `to`, name by
 // name (the last entry of a name counts, as the program reads it); a name

@@ -64,18 +64,22 @@ HostSession Session;
 // page or two, where a buffer each took a page each. The program's own start
 // comes first and stays; the rest is lent anew when the session is read
 // anew. The room holds every list at its largest: the own and the top-level
-// block, the file read, its changes and the file a save writes, and the
-// name table of a session of few changes.
-alignas(4096) char Work[2 * MaxSessionCapacity + 3 * MaxSessionFileBytes + FewChangesBytes + 4 * 8];
+// block, the file read, its changes and the file a save writes; the name
+// table of a layout of few changes comes first.
+struct WorkRoom {
+    FewChangesTable Few;
+    char Lists[2 * MaxSessionCapacity + 3 * MaxSessionFileBytes + 4 * 8];
+};
+alignas(4096) WorkRoom Work;
 uint32_t WorkUsed = 0;
 uint32_t WorkAfterOwn = 0;  // where the own start's room ends
 
 void LendWork(Room& room, uint32_t most) {
-    uint32_t rest = static_cast<uint32_t>(sizeof Work) - WorkUsed;
-    room.Lend(Work + WorkUsed, most < rest ? most : rest);
+    uint32_t rest = static_cast<uint32_t>(sizeof Work.Lists) - WorkUsed;
+    room.Lend(Work.Lists + WorkUsed, most < rest ? most : rest);
 }
 void KeepWork(const Room& room) {
-    uint32_t end = static_cast<uint32_t>(room.Data - Work) + room.Size;
+    uint32_t end = static_cast<uint32_t>(room.Data - Work.Lists) + room.Size;
     WorkUsed = (end + 7) & ~7u;
 }
 
@@ -209,13 +213,10 @@ static_assert(HostFirstMcb * 16 % 4096 == 0 && HostFirstMcb >= DosLayout::Defaul
 // `writeOwn` writes it.
 void Lay(uint16_t ownParagraphs, const EntryList& process, void (*writeOwn)(DosLayout&, uint16_t)) {
     EntryList& top = Session.StartBlock;
-    // The name table of a session of few changes goes first, then the block.
-    char* few = Work + WorkUsed;
-    WorkUsed += FewChangesBytes;
     LendWork(top.Text, MaxSessionCapacity);
     uint16_t topParagraphs;
     if (Session.Existed) {
-        ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top, few);
+        ApplyChanges(process, Session.Loaded.Changes, Session.Loaded.Capacity, top, &Work.Few);
         topParagraphs = static_cast<uint16_t>(Session.Loaded.Capacity / 16);
         MachineVersion = DosVersion{Session.Loaded.DosMajor, Session.Loaded.DosMinor};
     } else {
