@@ -19,21 +19,8 @@ void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out) {
     out.Clear();
     uint32_t origin = DosLayout::Linear(segment, 0);
     uint32_t start = 0;
-    // A block that ends within the memory (every block this program lays
-    // out) gives its entries straight from there; one that wraps past the
-    // 1 MiB end, as a DOS program may leave one, is gathered byte by byte.
-    if (origin + capacity <= DosMemoryBytes) {
-        const char* at = reinterpret_cast<const char*>(MachineMemory) + origin;
-        const char* end = at + capacity;
-        for (const char* e = at; e < end;) {
-            const void* zero = std::memchr(e, '\0', static_cast<size_t>(end - e));
-            const char* stop = zero == nullptr ? end : static_cast<const char*>(zero);
-            if (stop == e) return;
-            out.Add(e, static_cast<size_t>(stop - e));
-            e = stop + 1;
-        }
-        return;
-    }
+    // Byte by byte, wrapping at the 1 MiB end as addresses do: only the rare
+    // block that EntriesInPlace cannot show comes here.
     auto byte = [&](uint32_t k) { return static_cast<char>(MachineMemory[(origin + k) & (DosMemoryBytes - 1)]); };
     alignas(4096) static char entry[MaxSessionCapacity];
     for (uint32_t k = 0; k < capacity; ++k) {

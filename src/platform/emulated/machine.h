@@ -21,14 +21,15 @@ extern DosVersion MachineVersion;
 // The capacity of the block at `segment`, from its arena header.
 uint32_t CapacityOf(uint16_t block);
 // The entries of the block at `segment`, read up to its empty entry or its
-// capacity, whichever comes first, as the program reads them.
-void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out);
-// The same entries where they lie, when each ends with its zero byte inside
-// a block below the top of the memory (every block that a run leaves as it
-// found it, or changed through the program's own services): a run that
-// compares a block with what it was then copies none of it. False otherwise,
-// and ReadEntries gathers them.
+// capacity, whichever comes first, as the program reads them: where they
+// lie, when each ends with its zero byte inside a block below the top of
+// the memory (every block that a run leaves as it found it, or changed
+// through the program's own services), so that a run that compares a block
+// with what it was copies none of it. False otherwise, and ReadEntries
+// gathers them (a block that wraps past the 1 MiB end, or whose last entry
+// runs to its end, as a DOS program may leave one).
 bool EntriesInPlace(uint16_t segment, uint32_t capacity, EntryView& out);
+void ReadEntries(uint16_t segment, uint32_t capacity, EntryList& out);
 
 // --- The session's life (session_life.cpp) -----------------------------------
 

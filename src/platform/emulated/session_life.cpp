@@ -225,10 +225,10 @@ void Lay(uint16_t ownParagraphs, const EntryList& process, void (*writeOwn)(DosL
         MachineVersion = DefaultVersion;
         Session.Loaded.Reset();
     }
+    KeepWork(top.Text);
     // The memory is static, so zero until the first layout: only a layout
     // anew (Relay) clears what an earlier one wrote. A run then touches only
     // the pages of the blocks it lays out and uses.
-    KeepWork(top.Text);
     if (Laid) std::memset(MachineMemory, 0, sizeof MachineMemory);
     Laid = true;
     DosLayout layout(MachineMemory, HostFirstMcb);
