@@ -2,7 +2,6 @@
 """The measurements behind bench/run.sh and the table it prints."""
 
 import argparse
-import ctypes
 import json
 import os
 import random
@@ -17,6 +16,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "perf"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "wine"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import callgrind_gate  # noqa: E402  the 200 session writes, measured as the gate measures them
+import exit_stop  # noqa: E402
 
 LINES = 1_000_000
 CALLGRIND_LINES = 100_000
@@ -62,10 +62,6 @@ def drop_cached(program):
     os.close(fd)
 
 
-PTRACE_TRACEME, PTRACE_CONT, PTRACE_SETOPTIONS = 0, 7, 0x4200
-PTRACE_O_TRACEEXIT, PTRACE_EVENT_EXIT = 0x40, 6
-
-
 def exact_peak_kb(argv, cwd, env=None):
     """The peak resident size of one run, exactly: VmHWM, read while the
     process is held at its exit (a ptrace stop, with its memory still
@@ -74,37 +70,13 @@ def exact_peak_kb(argv, cwd, env=None):
     31 pages a CPU for each kind of page, so it moves in steps of 128 kB and
     falls short of the real peak by up to that much (548 kB for a C program
     whose peak is 700 kB)."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            null = os.open(os.devnull, os.O_RDWR)
-            for fd in (0, 1, 2):
-                os.dup2(null, fd)
-            libc.ptrace(PTRACE_TRACEME, 0, None, None)
-            os.execvpe(argv[0], argv, dict(os.environ, **(env or {})))
-        finally:
-            os._exit(127)
-    hwm = None
-    _, status = os.waitpid(pid, 0)  # stopped at its exec
-    libc.ptrace(PTRACE_SETOPTIONS, pid, None, ctypes.c_void_p(PTRACE_O_TRACEEXIT))
-    libc.ptrace(PTRACE_CONT, pid, None, None)
-    while True:
-        _, status = os.waitpid(pid, 0)
-        if os.WIFEXITED(status) or os.WIFSIGNALED(status):
-            break
-        signal = 0
-        if status >> 8 == (5 | PTRACE_EVENT_EXIT << 8):  # SIGTRAP, at its exit
-            with open(f"/proc/{pid}/status") as f:
-                hwm = int(re.search(r"^VmHWM:\s*(\d+) kB", f.read(), re.M).group(1))
-        elif os.WIFSTOPPED(status) and os.WSTOPSIG(status) != 5:
-            signal = os.WSTOPSIG(status)  # a signal of its own: hand it on
-        libc.ptrace(PTRACE_CONT, pid, None, ctypes.c_void_p(signal))
-    if hwm is None:
+    def hwm(pid):
+        with open(f"/proc/{pid}/status") as f:
+            return int(re.search(r"^VmHWM:\s*(\d+) kB", f.read(), re.M).group(1))
+    peak = exit_stop.at_exit(argv, cwd, env, hwm)
+    if peak is None:
         raise SystemExit(f"no peak for {argv}")
-    return hwm
+    return peak
 
 
 def peak_kb(argv, cwd, runs=11, env=None):

@@ -19,13 +19,15 @@ is not listed still links, after the listed ones, where it costs a run that
 executes it a second window of code."""
 
 import bisect
-import ctypes
 import os
 import re
 import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+import exit_stop  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "cmake", "hot_text.ld")
@@ -75,45 +77,21 @@ def executed(program, work):
     return found
 
 
-PTRACE_TRACEME, PTRACE_CONT, PTRACE_SETOPTIONS = 0, 7, 0x4200
-PTRACE_O_TRACEEXIT, PTRACE_EVENT_EXIT = 0x40, 6
-
-
 def pages_at_exit(argv, env, work):
-    """The pages of the process's memory present when it exits (a ptrace
-    stop at its exit), by address."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.chdir(work)
-            null = os.open(os.devnull, os.O_RDWR)
-            for fd in (0, 1, 2):
-                os.dup2(null, fd)
-            libc.ptrace(PTRACE_TRACEME, 0, None, None)
-            os.execve(argv[0], argv, dict(os.environ, **env))
-        finally:
-            os._exit(127)
-    present = set()
-    os.waitpid(pid, 0)
-    libc.ptrace(PTRACE_SETOPTIONS, pid, None, ctypes.c_void_p(PTRACE_O_TRACEEXIT))
-    libc.ptrace(PTRACE_CONT, pid, None, None)
-    while True:
-        _, status = os.waitpid(pid, 0)
-        if os.WIFEXITED(status) or os.WIFSIGNALED(status):
-            return present
-        if status >> 8 == (5 | PTRACE_EVENT_EXIT << 8):
-            with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
-                for line in maps:
-                    start, end = (int(x, 16) for x in line.split()[0].split("-"))
-                    if start >= 1 << 40:
-                        continue
-                    for page in range(start, end, 4096):
-                        pagemap.seek(page // 4096 * 8)
-                        if struct.unpack("<Q", pagemap.read(8))[0] >> 63:
-                            present.add(page)
-        libc.ptrace(PTRACE_CONT, pid, None, None)
+    """The pages of the process's memory present when it exits, by address."""
+    def present(pid):
+        pages = set()
+        with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+            for line in maps:
+                start, end = (int(x, 16) for x in line.split()[0].split("-"))
+                if start >= 1 << 40:
+                    continue
+                for page in range(start, end, 4096):
+                    pagemap.seek(page // 4096 * 8)
+                    if struct.unpack("<Q", pagemap.read(8))[0] >> 63:
+                        pages.add(page)
+        return pages
+    return exit_stop.at_exit(argv, work, env, present) or set()
 
 
 def touched(program, work):
