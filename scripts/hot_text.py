@@ -163,8 +163,7 @@ def main():
     body = "\n".join(f"    {r}" for r in rules)
     out_data = "\n".join(f"    {r}" for r in data if "OutBytes" in r)
     hot_data = "\n".join(f"    {r}" for r in data if "OutBytes" not in r)
-    with open(OUT, "w") as f:
-        f.write(f"""/* The code that the main job's runs execute, first in the static program,
+    script = f"""/* The code that the main job's runs execute, first in the static program,
    then the constants: written by scripts/hot_text.py, which says why ({size} bytes
    of code when it was written). */
 SECTIONS
@@ -206,7 +205,13 @@ SECTIONS
   }}
 }}
 INSERT AFTER .bss;
-""")
+"""
+    # Written only when it changes: the link depends on it, and a new date
+    # alone would link the program again.
+    old = open(OUT).read() if os.path.exists(OUT) else None
+    if script != old:
+        with open(OUT, "w") as f:
+            f.write(script)
     print(f"{len(rules)} sections, {size} bytes of code -> {os.path.relpath(OUT)}")
 
 
